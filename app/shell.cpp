@@ -1,0 +1,97 @@
+// shell.cpp -- start-up, the event loop and the way out.
+#include "app/shell.h"
+
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "app/input.h"
+#include "game/state.h"
+#include "gfx/sprites.h"
+
+// Opens the font at a size, or ends the process with the message for that size.
+static void open_font(int points, const char *message) {
+  font = TTF_OpenFont("pakenham.ttf", points);
+  if (font == nullptr) {
+    fprintf(stderr, message, SDL_GetError());
+    exit(1);
+  }
+  TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+}
+
+// The title, centred on x 100 with its top on the strip's first row.
+static void draw_title() {
+  text_surface = TTF_RenderText_Solid(font, "NORVU", text_colour);
+  if (text_surface == nullptr) {
+    fprintf(stderr, "Shit\n");
+    return;
+  }
+  blit_dst.x = static_cast<Sint16>(100 - text_surface->w / 2);
+  blit_dst.y = 400;
+  SDL_UpperBlit(text_surface, nullptr, screen, &blit_dst);
+  SDL_FreeSurface(text_surface);
+  text_surface = nullptr;
+}
+
+void start_up() {
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
+    fprintf(stderr, "Could not initilize SDL: %s\n", SDL_GetError());
+    exit(1);
+  }
+  atexit(SDL_Quit);
+  if (TTF_Init() < 0) {
+    fprintf(stderr, "Could not initialize SDL_TTF: %s\n", SDL_GetError());
+    exit(1);
+  }
+  atexit(TTF_Quit);  // registered last, so it runs before SDL_Quit
+
+  screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_HWSURFACE);
+  if (screen == nullptr) {
+    printf("Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H, SDL_GetError());
+    exit(1);
+  }
+  SDL_WM_SetCaption("Norvu", nullptr);
+  board_origin.x = 0;
+  board_origin.y = 0;
+
+  open_font(32, "Couldn't load 32 pt font: %s\n");
+  draw_title();
+  TTF_CloseFont(font);
+  open_font(24, "Couldn't load 24 pt font: %s\n");
+
+  build_piece_sprites();
+  background = IMG_Load("back.png");
+  if (background == nullptr) {
+    printf("Could not load back.png: %s\n", SDL_GetError());
+    exit(1);
+  }
+  SDL_UpperBlit(background, nullptr, screen, &board_origin);
+  SDL_UpdateRect(screen, 0, 0, 0, 0);
+
+  drop_event.type = SDL_USEREVENT;
+  drop_event.user.code = EV_DROP;
+  repeat_event.type = SDL_USEREVENT;
+  repeat_event.user.code = 0;
+  repeat_timer = nullptr;
+
+  srand(static_cast<unsigned>(time(nullptr)));
+  playing = 0;
+}
+
+void run_event_loop() {
+  SDL_Event event;
+  while (SDL_WaitEvent(&event)) {
+    if (event.type == SDL_QUIT) return;
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_q) return;
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_USEREVENT) {
+      dispatch_event(&event);
+    }
+  }
+}
+
+void shut_down() {
+  SDL_FreeSurface(background);
+  exit(0);
+}

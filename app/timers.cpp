@@ -1,0 +1,30 @@
+// timers.cpp -- the gravity and auto-repeat timer functions, and starting and stopping repeat.
+#include "app/timers.h"
+
+#include "game/state.h"
+
+Uint32 gravity_tick(Uint32, void *) {
+  SDL_Event event = drop_event;
+  SDL_PushEvent(&event);
+  return static_cast<Uint32>(drop_interval.load(std::memory_order_relaxed));
+}
+
+Uint32 repeat_tick(Uint32, void *) {
+  // Built field by field: the main thread may be writing the code at this moment.
+  SDL_Event event = {};
+  event.type = repeat_event.type;
+  event.user.code = repeat_code().load(std::memory_order_relaxed);
+  SDL_PushEvent(&event);
+  return REPEAT_PERIOD;
+}
+
+void start_repeat() {
+  if (repeat_timer == nullptr) repeat_timer = SDL_AddTimer(REPEAT_DELAY, repeat_tick, nullptr);
+}
+
+void stop_repeat() {
+  if (repeat_timer != nullptr) {
+    SDL_RemoveTimer(repeat_timer);
+    repeat_timer = nullptr;
+  }
+}

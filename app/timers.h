@@ -1,0 +1,19 @@
+// timers.h -- the gravity and auto-repeat timers: time enters the game only as user events.
+//
+// The two tick functions run on SDL's timer thread. They touch no game state and draw nothing:
+// each pushes one fixed event and returns the next period (0 ends the timer).
+#pragma once
+
+#include <SDL.h>
+
+// Pushes a copy of drop_event; returns drop_interval as the next period.
+Uint32 gravity_tick(Uint32 interval, void *param);
+
+// Pushes a copy of repeat_event with its code read once; returns REPEAT_PERIOD.
+Uint32 repeat_tick(Uint32 interval, void *param);
+
+// Starts the auto-repeat timer unless one runs already (a running repeat keeps its schedule).
+void start_repeat();
+
+// Stops the auto-repeat timer if one runs; repeat_timer becomes none. The code stays.
+void stop_repeat();

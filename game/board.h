@@ -1,0 +1,20 @@
+// board.h -- the board of settled cells and the fit test.
+#pragma once
+
+#include <cstdint>
+
+#include "game/state.h"
+
+// The well column of a piece cell: the columns form a ring, so a box reaching past column 9
+// continues at column 0. The one place the ring is computed; fit test, lock and drawing use it.
+inline int cell_col(int col, int cell_x) { return (col + cell_x) % BOARD_COLS; }
+
+// The board cell at (col, row); the board is stored column by column.
+uint8_t &board_at(int col, int row);
+
+// 1 when a piece of this kind and shape slot can stand with its box at (col, row): inside
+// the floor, inside the right wall unless wrap mode is on, and on empty cells. Changes nothing.
+int piece_fits(int kind, int rot, int col, int row);
+
+// 1 when none of row's ten cells is empty. Changes nothing.
+int row_full(int row);

@@ -1,0 +1,45 @@
+#!/bin/sh
+# deps.sh -- installs the Debian packages a make target needs, and only those missing.
+# Usage: tools/deps.sh build|test|bench|deb
+# When every package is present no package tool runs, so it works offline and without root.
+set -eu
+
+build="cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev"
+test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev libsdl1.2-compat clang libclang-rt-14-dev valgrind"
+bench="$test libbenchmark-dev gnuplot-nox"
+deb="$build dpkg-dev desktop-file-utils appstream man-db"
+
+case "${1:-build}" in
+  build) want=$build ;;
+  test) want=$test ;;
+  bench) want=$bench ;;
+  deb) want="$test $deb" ;;
+  *) echo "deps.sh: unknown set '$1' (build, test, bench or deb)" >&2; exit 2 ;;
+esac
+
+missing=""
+for p in $want; do
+  case " $missing " in *" $p "*) continue ;; esac
+  # dpkg-query prints "install ok installed" for a package that is fully there.
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    missing="$missing $p"
+  fi
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing missing Debian packages:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+  sudo=""
+elif command -v sudo >/dev/null 2>&1; then
+  sudo="sudo"
+else
+  echo "These Debian packages are missing:$missing" >&2
+  echo "Install them as root (apt-get install$missing) and run make again." >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+if ! { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends $missing; }; then
+  echo "Could not install:$missing" >&2
+  echo "Install them by hand (apt-get install$missing) and run make again." >&2
+  exit 1
+fi
