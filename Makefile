@@ -1,26 +1,35 @@
 # The front door: make builds build/norvu, make run starts it, make test runs every test.
+# Each target first installs the Debian packages it needs that are missing (tools/deps.sh).
 BUILD ?= build
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test deps clean
+.PHONY: all run test bench install deb clean FORCE
 
 all: $(BUILD)/norvu
 
-deps:
+$(BUILD)/norvu: FORCE
 	@tools/deps.sh build
-
-$(BUILD)/norvu: deps FORCE
-	@cmake -S . -B $(BUILD) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake -S . -B $(BUILD) -DNORVU_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target norvu
 
 run: all
 	cd $(BUILD) && ./norvu
 
 test:
 	@tools/deps.sh test
-	@cmake -S . -B $(BUILD) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@tools/run-tests.sh
+
+bench:
+	@tools/deps.sh bench
+	@bench/run.sh
+
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+deb:
+	@tools/deps.sh deb
+	@tools/deb.sh
 
 clean:
 	rm -rf $(BUILD) build-*

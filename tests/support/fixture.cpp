@@ -1,0 +1,231 @@
+// fixture.cpp -- what the in-process tests share.
+#include "support/fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "app/shell.h"
+#include "app/timers.h"
+#include "game/board.h"
+#include "game/pieces.h"
+#include "game/state.h"
+#include "gfx/layers.h"
+
+void ensure_sdl() {
+  static bool up = false;
+  if (up) return;
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  // start_up reads the data files from the working directory, as the game does.
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(NORVU_ASSETS), 0);
+  start_up();
+  ASSERT_EQ(chdir(here), 0);
+  up = true;
+}
+
+void reset_game_state() {
+  ensure_sdl();
+  end_fixture_game();
+  memset(board, 0, sizeof board);
+  cur_kind = cur_rot = cur_col = cur_row = 0;
+  playing = 0;
+  wrap_mode = 1;
+  lines = 0;
+  drop_interval.store(0);
+  repeat_code().store(0);
+  image_on_seam = 0;
+  SDL_UpperBlit(background, nullptr, screen, &board_origin);
+  drain_events();
+}
+
+void set_board(const std::vector<std::string> &rows) {
+  memset(board, 0, sizeof board);
+  int top = BOARD_ROWS - static_cast<int>(rows.size());
+  for (size_t i = 0; i < rows.size(); i++) {
+    for (int col = 0; col < BOARD_COLS && col < static_cast<int>(rows[i].size()); col++) {
+      char c = rows[i][col];
+      uint8_t v = c == '#' ? 1 : (c >= '1' && c <= '5') ? static_cast<uint8_t>(c - '0') : 0;
+      board_at(col, top + static_cast<int>(i)) = v;
+    }
+  }
+}
+
+std::string board_text() {
+  std::vector<std::string> rows(BOARD_ROWS, std::string(BOARD_COLS, '.'));
+  for (int row = 0; row < BOARD_ROWS; row++)
+    for (int col = 0; col < BOARD_COLS; col++)
+      if (board_at(col, row)) rows[row][col] = static_cast<char>('0' + board_at(col, row));
+  if (cur_rot >= 0 && cur_rot < 4 && piece_shapes[cur_kind][cur_rot].width != 0) {
+    const piece_shape &s = piece_shapes[cur_kind][cur_rot];
+    for (int i = 0; i < 4; i++) {
+      int r = cur_row + s.cell_y[i];
+      if (r >= 0 && r < BOARD_ROWS) rows[r][cell_col(cur_col, s.cell_x[i])] = '@';
+    }
+  }
+  std::ostringstream out;
+  out << "kind " << cur_kind << " slot " << cur_rot << " at col " << cur_col << " row "
+      << cur_row << ", wrap " << wrap_mode << ", lines " << lines << "\n";
+  for (auto &r : rows) out << "  " << r << "\n";
+  return out.str();
+}
+
+// The tile of a colour number in the sprites' 16-bit format.
+static SDL_Surface *tile16(int colour) {
+  SDL_Surface *tile = SDL_CreateRGBSurface(SDL_SWSURFACE, CELL_SIZE, CELL_SIZE, 16, 0, 0, 0, 0);
+  SDL_Rect src = {static_cast<Sint16>((colour - 1) * CELL_SIZE), 0, CELL_SIZE, CELL_SIZE};
+  SDL_UpperBlit(block_tiles, &src, tile, nullptr);
+  return tile;
+}
+
+void start_fixture_game(const std::vector<std::string> &rows, int kind, int rot, int col,
+                        int row, int wrap) {
+  reset_game_state();
+  set_board(rows);
+  board_image = make_layer();
+  settled_layer = make_layer();
+  SDL_SetColorKey(settled_layer, SDL_SRCCOLORKEY, 0);
+  for (int c = 0; c < BOARD_COLS; c++) {
+    for (int r = 0; r < BOARD_ROWS; r++) {
+      if (!board_at(c, r)) continue;
+      SDL_Surface *tile = tile16(board_at(c, r));
+      SDL_Rect at = {static_cast<Sint16>(c * CELL_SIZE), static_cast<Sint16>(r * CELL_SIZE), 0, 0};
+      SDL_UpperBlit(tile, nullptr, settled_layer, &at);
+      SDL_FreeSurface(tile);
+    }
+  }
+  SDL_UpperBlit(background, nullptr, board_image, nullptr);
+  SDL_UpperBlit(settled_layer, nullptr, board_image, nullptr);
+  cur_kind = kind;
+  cur_rot = rot;
+  cur_col = col;
+  cur_row = row;
+  wrap_mode = wrap;
+  playing = 1;
+  lines = 0;
+  drop_interval.store(START_INTERVAL);
+  gravity_timer = nullptr;
+  show_new_piece();
+}
+
+void end_fixture_game() {
+  stop_repeat();
+  if (playing && gravity_timer) SDL_RemoveTimer(gravity_timer);
+  gravity_timer = nullptr;
+  if (settled_layer) SDL_FreeSurface(settled_layer);
+  if (board_image) SDL_FreeSurface(board_image);
+  settled_layer = board_image = nullptr;
+  playing = 0;
+}
+
+Uint32 raw_pixel(SDL_Surface *surface, int x, int y) {
+  SDL_LockSurface(surface);
+  const Uint8 *p = static_cast<const Uint8 *>(surface->pixels) + y * surface->pitch +
+                   x * surface->format->BytesPerPixel;
+  Uint32 v = 0;
+  switch (surface->format->BytesPerPixel) {
+    case 1: v = *p; break;
+    case 2: v = *reinterpret_cast<const Uint16 *>(p); break;
+    case 3: v = p[0] | (p[1] << 8) | (p[2] << 16); break;
+    default: v = *reinterpret_cast<const Uint32 *>(p); break;
+  }
+  SDL_UnlockSurface(surface);
+  return v;
+}
+
+rgb pixel_at(SDL_Surface *surface, int x, int y) {
+  rgb c{};
+  SDL_GetRGB(raw_pixel(surface, x, y), surface->format, &c.r, &c.g, &c.b);
+  return c;
+}
+
+std::vector<Uint32> snapshot(SDL_Surface *surface) {
+  std::vector<Uint32> out;
+  out.reserve(static_cast<size_t>(surface->w * surface->h));
+  for (int y = 0; y < surface->h; y++)
+    for (int x = 0; x < surface->w; x++) out.push_back(raw_pixel(surface, x, y));
+  return out;
+}
+
+SDL_Surface *expected_well() {
+  SDL_Surface *well = SDL_CreateRGBSurface(SDL_SWSURFACE, WELL_W, WELL_H, 16, 0, 0, 0, 0);
+  SDL_UpperBlit(board_image, nullptr, well, nullptr);
+  SDL_Surface *sprite = piece_sprites[cur_kind][cur_rot];
+  // The part past the right edge shows again from the left edge, in the same rows.
+  for (int x : {cur_col * CELL_SIZE, cur_col * CELL_SIZE - WELL_W}) {
+    SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(cur_row * CELL_SIZE), 0, 0};
+    SDL_UpperBlit(sprite, nullptr, well, &at);
+  }
+  return well;
+}
+
+int same_pixels(SDL_Surface *a, SDL_Surface *b, int x, int y, int w, int h) {
+  for (int j = y; j < y + h; j++)
+    for (int i = x; i < x + w; i++)
+      if (!(pixel_at(a, i, j) == pixel_at(b, i, j))) return 0;
+  return 1;
+}
+
+void expect_layer_invariants() {
+  ASSERT_NE(settled_layer, nullptr);
+  ASSERT_NE(board_image, nullptr);
+  for (int r = 0; r < BOARD_ROWS; r++) EXPECT_FALSE(row_full(r)) << "row " << r << " full\n"
+                                                                   << board_text();
+  for (int c = 0; c < BOARD_COLS; c++) {
+    for (int r = 0; r < BOARD_ROWS; r++) {
+      bool inked = false, tile_ok = true;
+      SDL_Surface *tile = board_at(c, r) ? tile16(board_at(c, r)) : nullptr;
+      for (int y = 0; y < CELL_SIZE; y++) {
+        for (int x = 0; x < CELL_SIZE; x++) {
+          Uint32 v = raw_pixel(settled_layer, c * CELL_SIZE + x, r * CELL_SIZE + y);
+          if (v != 0) inked = true;
+          if (tile && v != raw_pixel(tile, x, y)) tile_ok = false;
+        }
+      }
+      if (tile) SDL_FreeSurface(tile);
+      EXPECT_EQ(inked, board_at(c, r) != 0)
+          << "settled_layer and board disagree at col " << c << " row " << r << "\n"
+          << board_text();
+      EXPECT_TRUE(tile_ok) << "cell col " << c << " row " << r << " not its colour's tile\n"
+                           << board_text();
+    }
+  }
+  SDL_Surface *composed = SDL_CreateRGBSurface(SDL_SWSURFACE, WELL_W, WELL_H, 16, 0, 0, 0, 0);
+  SDL_UpperBlit(background, nullptr, composed, nullptr);
+  SDL_UpperBlit(settled_layer, nullptr, composed, nullptr);
+  EXPECT_TRUE(same_pixels(composed, board_image, 0, 0, WELL_W, WELL_H))
+      << "board_image is not background plus settled_layer\n"
+      << board_text();
+  SDL_FreeSurface(composed);
+}
+
+SDL_Event key_event(Uint8 type, SDLKey key, SDLMod mod) {
+  SDL_Event e;
+  memset(&e, 0, sizeof e);
+  e.type = type;
+  e.key.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event user_event(int code) {
+  SDL_Event e;
+  memset(&e, 0, sizeof e);
+  e.type = SDL_USEREVENT;
+  e.user.code = code;
+  return e;
+}
+
+std::vector<int> drain_events() {
+  std::vector<int> codes(4, 0);
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
+    if (e.type == SDL_USEREVENT && e.user.code >= 0 && e.user.code < 4) codes[e.user.code]++;
+  }
+  return codes;
+}
