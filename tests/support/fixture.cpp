@@ -14,6 +14,13 @@
 #include "game/state.h"
 #include "gfx/layers.h"
 
+static SDL_Surface *start_screen_copy = nullptr;
+
+SDL_Surface *start_screen() {
+  ensure_sdl();
+  return start_screen_copy;
+}
+
 void ensure_sdl() {
   static bool up = false;
   if (up) return;
@@ -23,6 +30,7 @@ void ensure_sdl() {
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
   ASSERT_EQ(chdir(NORVU_ASSETS), 0);
   start_up();
+  start_screen_copy = SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE);
   ASSERT_EQ(chdir(here), 0);
   up = true;
 }

@@ -13,6 +13,9 @@
 // loads the real data files (assets/) and builds the sprites, like start-up does.
 void ensure_sdl();
 
+// A copy of screen as start_up left it (the start screen), taken once by ensure_sdl.
+SDL_Surface *start_screen();
+
 // Puts every program-wide game variable back to the state after start-up: no game, no
 // layers, no timers, an empty board, wrap mode on, the start screen drawn on screen.
 void reset_game_state();
