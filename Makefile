@@ -10,7 +10,7 @@ all: $(BUILD)/norvu
 
 $(BUILD)/norvu: FORCE
 	@tools/deps.sh build
-	@cmake -S . -B $(BUILD) -DNORVU_TESTS=OFF >/dev/null
+	@cmake -S . -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target norvu
 
 run: all
