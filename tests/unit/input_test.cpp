@@ -1,0 +1,323 @@
+// input_test.cpp -- the input dispatch fed with SDL event records: the key table in and
+// between games, and the auto-repeat driven by posting its events by hand.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/input.h"
+#include "app/timers.h"
+#include "game/drop.h"
+#include "game/moves.h"
+#include "game/pieces.h"
+#include "game/state.h"
+#include "support/fixture.h"
+
+// Every timer the game starts goes through SDL_AddTimer. SDL may hand a timer started right
+// after another was removed the same id, so counting the starts is what tells a repeat left
+// running from one stopped and started again; the calls go on to SDL unchanged.
+static int timer_starts = 0;
+extern "C" SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void *param) {
+  using add_timer = SDL_TimerID (*)(Uint32, SDL_NewTimerCallback, void *);
+  static add_timer real = reinterpret_cast<add_timer>(dlsym(RTLD_NEXT, "SDL_AddTimer"));
+  timer_starts++;
+  return real(interval, callback, param);
+}
+
+namespace {
+
+void press(SDLKey key, SDLMod mod = KMOD_NONE) {
+  SDL_Event e = key_event(SDL_KEYDOWN, key, mod);
+  dispatch_event(&e);
+}
+
+void release(SDLKey key) {
+  SDL_Event e = key_event(SDL_KEYUP, key);
+  dispatch_event(&e);
+}
+
+void post(int code) {
+  SDL_Event e = user_event(code);
+  dispatch_event(&e);
+}
+
+const SDLMod modifiers[] = {KMOD_NONE, KMOD_LSHIFT, KMOD_RCTRL, KMOD_CAPS,
+                            static_cast<SDLMod>(KMOD_LSHIFT | KMOD_LCTRL | KMOD_CAPS)};
+
+// What a key can change, for comparing the outcome of a key with that of an operation.
+struct view {
+  int kind, rot, col, row, playing, wrap, lines;
+  std::vector<uint8_t> cells;
+  std::vector<Uint32> pixels;
+  bool operator==(const view &) const = default;
+};
+
+view look() {
+  return {cur_kind, cur_rot, cur_col, cur_row, playing, wrap_mode, lines,
+          std::vector<uint8_t>(board, board + sizeof board), snapshot(screen)};
+}
+
+std::string describe(const view &v) {
+  std::ostringstream out;
+  out << "kind " << v.kind << " slot " << v.rot << " col " << v.col << " row " << v.row
+      << " playing " << v.playing << " wrap " << v.wrap << " lines " << v.lines;
+  return out.str();
+}
+
+// Board rows for set_board starting at well row `top`, the given rows first, empty below.
+std::vector<std::string> rows_from(int top, std::vector<std::string> rows) {
+  rows.resize(static_cast<size_t>(BOARD_ROWS - top));
+  return rows;
+}
+
+}  // namespace
+
+TEST(Input, KeysBetweenGames) {
+  struct { SDLKey key; bool starts; bool toggles_wrap; } table[] = {
+      {SDLK_RETURN, true, false}, {SDLK_SPACE, true, false}, {SDLK_w, false, true},
+      {SDLK_LEFT, false, false},  {SDLK_RIGHT, false, false}, {SDLK_UP, false, false},
+      {SDLK_DOWN, false, false},  {SDLK_a, false, false},     {SDLK_KP_ENTER, false, false},
+      {SDLK_ESCAPE, false, false},
+  };
+  for (auto t : table) {
+    for (SDLMod mod : modifiers) {
+      SCOPED_TRACE(testing::Message() << SDL_GetKeyName(t.key) << " with modifiers " << mod);
+      reset_game_state();
+      cur_kind = 2, cur_rot = 1, cur_col = 7, cur_row = 11;  // the last game's piece
+      view before = look();
+      press(t.key, mod);
+      if (t.starts) {
+        EXPECT_EQ(playing, 1);
+        EXPECT_NE(board_image, nullptr);
+        EXPECT_NE(settled_layer, nullptr);
+        EXPECT_NE(gravity_timer, nullptr);
+        EXPECT_EQ(cur_row, 0);
+        EXPECT_EQ(wrap_mode, 1);
+      } else if (t.toggles_wrap) {
+        EXPECT_EQ(wrap_mode, 0);
+        before.wrap = 0;
+        EXPECT_TRUE(look() == before) << "w did more than switch wrap mode";
+        press(t.key, mod);
+        EXPECT_EQ(wrap_mode, 1);
+      } else {
+        view after = look();
+        EXPECT_TRUE(after == before) << describe(after) << ", was " << describe(before);
+        EXPECT_EQ(repeat_timer, nullptr);
+        EXPECT_EQ(board_image, nullptr);
+      }
+      end_fixture_game();
+    }
+  }
+}
+
+TEST(Input, TimerEventsAndKeyUpsBetweenGames) {
+  reset_game_state();
+  cur_col = 9;
+  view before = look();
+  for (int code : {EV_DROP, EV_REPEAT_LEFT, EV_REPEAT_RIGHT, 0, 9}) post(code);
+  release(SDLK_LEFT);
+  release(SDLK_RIGHT);
+  EXPECT_TRUE(look() == before) << describe(look());
+  EXPECT_EQ(repeat_timer, nullptr);
+  EXPECT_EQ(settled_layer, nullptr);
+}
+
+TEST(Input, KeysDuringAGame) {
+  struct { SDLKey key; void (*op)(); } table[] = {
+      {SDLK_RETURN, rotate_cw}, {SDLK_SPACE, hard_drop}, {SDLK_UP, rotate_ccw},
+      {SDLK_DOWN, drop_step},   {SDLK_LEFT, move_left},  {SDLK_RIGHT, move_right},
+      {SDLK_w, nullptr},        {SDLK_a, nullptr},       {SDLK_KP_ENTER, nullptr},
+  };
+  // Kind 1 at (4, 5): each operation leaves a different piece or board.
+  const std::vector<std::string> rows = {"##.....###"};
+  const unsigned seed = 8;
+  for (auto t : table) {
+    for (SDLMod mod : modifiers) {
+      SCOPED_TRACE(testing::Message() << SDL_GetKeyName(t.key) << " with modifiers " << mod
+                                      << ", seed " << seed);
+      start_fixture_game(rows, 1, 0, 4, 5, 1);
+      srand(seed);
+      if (t.op) t.op();
+      view expected = look();
+      end_fixture_game();
+
+      start_fixture_game(rows, 1, 0, 4, 5, 1);
+      srand(seed);
+      press(t.key, mod);
+      view after = look();
+      EXPECT_TRUE(after == expected) << describe(after) << ", expected " << describe(expected);
+      end_fixture_game();
+    }
+  }
+}
+
+namespace {
+
+struct step {
+  enum { DOWN, UP, TICK } what;
+  int arg;         // key symbol or user event code
+  int col;         // cur_col afterwards
+  bool repeating;  // a repeat timer runs afterwards
+  int code;        // code of repeat_event afterwards
+};
+
+step down(SDLKey k, int col, bool rep, int code) { return {step::DOWN, k, col, rep, code}; }
+step up(SDLKey k, int col, bool rep, int code) { return {step::UP, k, col, rep, code}; }
+step tick(int c, int col, bool rep, int code) { return {step::TICK, c, col, rep, code}; }
+
+constexpr int NONE = 0, LEFT = EV_REPEAT_LEFT, RIGHT = EV_REPEAT_RIGHT;
+
+// A held key: the press, then repeat steps from `from` by `dir` until `to`, where it ends.
+std::vector<step> held(SDLKey key, int code, int first, int dir, int to) {
+  std::vector<step> out = {down(key, first, true, code)};
+  for (int col = (first + dir + 10) % 10; col != to; col = (col + dir + 10) % 10)
+    out.push_back(tick(code, col, true, code));
+  out.push_back(tick(code, to, false, code));
+  return out;
+}
+
+std::vector<step> operator+(std::vector<step> a, const std::vector<step> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct repeat_case {
+  const char *name;
+  std::vector<std::string> rows;
+  int kind, slot, col, row, wrap;
+  std::vector<step> steps;
+};
+
+std::vector<repeat_case> repeat_cases() {
+  const SDLKey l = SDLK_LEFT, r = SDLK_RIGHT;
+  std::vector<repeat_case> cases = {
+      {"left at column 1: to column 0, no repeat", {}, 0, 0, 1, 5, 0, {down(l, 0, false, NONE)}},
+      {"left at column 2: the first repeat step reaches column 0 and ends it", {}, 0, 0, 2, 5, 0,
+       {down(l, 1, true, LEFT), tick(LEFT, 0, false, LEFT)}},
+      {"wrap, width 3 at column 0 held left: to 9, then back to 0", {}, 3, 0, 0, 5, 1,
+       held(l, LEFT, 9, -1, 0)},
+      {"wrap, width 3 at column 7 pressed right three times, then held", {}, 3, 0, 7, 5, 1,
+       std::vector<step>{down(r, 8, false, NONE), up(r, 8, false, NONE),
+                         down(r, 9, false, NONE), up(r, 9, false, NONE)} +
+           held(r, RIGHT, 0, 1, 7)},
+      {"wrap, width 1 at column 9 held right: to 0, then back to 9", {}, 0, 0, 9, 5, 1,
+       held(r, RIGHT, 0, 1, 9)},
+      {"right at the right wall without wrap: no move, no repeat", {}, 3, 0, 7, 5, 0,
+       {down(r, 7, false, NONE)}},
+      {"right while a left repeat runs turns it right", {}, 0, 0, 5, 5, 0,
+       {down(l, 4, true, LEFT), down(r, 5, true, RIGHT), tick(RIGHT, 6, true, RIGHT),
+        up(l, 6, false, RIGHT)}},
+      {"a left press that leaves the piece at column 0 keeps the right repeat", {}, 0, 0, 0, 5,
+       0,
+       {down(r, 1, true, RIGHT), down(l, 0, true, RIGHT), tick(RIGHT, 1, true, RIGHT),
+        up(r, 1, false, RIGHT)}},
+      {"key-up of the other arrow ends a left repeat; only arrow key-ups do", {}, 0, 0, 5, 5, 0,
+       {down(l, 4, true, LEFT), up(r, 4, false, LEFT), down(l, 3, true, LEFT),
+        up(SDLK_DOWN, 3, true, LEFT), up(SDLK_a, 3, true, LEFT), up(l, 3, false, LEFT)}},
+      {"blocked by a settled cell: repeat steps that do not move go on",
+       rows_from(5, {"..#......."}), 0, 0, 3, 5, 0,
+       {down(l, 3, true, LEFT), tick(LEFT, 3, true, LEFT), tick(LEFT, 3, true, LEFT),
+        up(l, 3, false, LEFT)}},
+      {"other codes during a repeat do nothing", {}, 0, 0, 5, 5, 0,
+       {down(r, 6, true, RIGHT), tick(0, 6, true, RIGHT), tick(7, 6, true, RIGHT),
+        up(r, 6, false, RIGHT)}},
+  };
+  // A turn during a right repeat in wrap mode: the lying bar at 7 is past 10 - 4, so the
+  // repeat carries it across the seam until column 6.
+  std::vector<step> turn = {down(r, 6, true, RIGHT), tick(RIGHT, 7, true, RIGHT),
+                            down(SDLK_RETURN, 7, true, RIGHT)};
+  for (int col : {8, 9, 0, 1, 2, 3, 4, 5}) turn.push_back(tick(RIGHT, col, true, RIGHT));
+  turn.push_back(tick(RIGHT, 6, false, RIGHT));
+  cases.push_back({"wrap, a turn during a right repeat carries it across the seam", {}, 0, 0, 5,
+                   5, 1, turn});
+  return cases;
+}
+
+const char *step_text(const step &s) {
+  static char text[64];
+  if (s.what == step::TICK) {
+    snprintf(text, sizeof text, "repeat event %d", s.arg);
+  } else {
+    snprintf(text, sizeof text, "%s %s", SDL_GetKeyName(static_cast<SDLKey>(s.arg)),
+             s.what == step::DOWN ? "down" : "up");
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(Input, AutoRepeat) {
+  for (const repeat_case &t : repeat_cases()) {
+    SCOPED_TRACE(t.name);
+    start_fixture_game(t.rows, t.kind, t.slot, t.col, t.row, t.wrap);
+    SDL_TimerID running = nullptr;
+    int n = 0;
+    for (const step &s : t.steps) {
+      n++;
+      int starts = timer_starts;
+      if (s.what == step::DOWN) press(static_cast<SDLKey>(s.arg));
+      else if (s.what == step::UP) release(static_cast<SDLKey>(s.arg));
+      else post(s.arg);
+      std::string what = std::string("step ") + std::to_string(n) + ", " + step_text(s) + "\n" +
+                         board_text();
+      EXPECT_EQ(cur_col, s.col) << what;
+      EXPECT_EQ(repeat_timer != nullptr, s.repeating) << what;
+      EXPECT_EQ(repeat_code().load(), s.code) << what;
+      // A repeat that runs on keeps its timer: a second press changes only the direction.
+      if (running && repeat_timer) {
+        EXPECT_EQ(repeat_timer, running) << "restarted at " << what;
+        EXPECT_EQ(timer_starts, starts) << "a running repeat was started again at " << what;
+      }
+      running = repeat_timer;
+    }
+    end_fixture_game();
+  }
+}
+
+TEST(Input, ALockStopsTheRepeat) {
+  for (bool by_gravity : {false, true}) {
+    SCOPED_TRACE(by_gravity ? "lock by a gravity event" : "lock by the Down key");
+    srand(6);
+    // The standing bar on the floor at column 5: it locks at the next step down.
+    start_fixture_game({}, 0, 0, 5, 16, 0);
+    press(SDLK_LEFT);
+    ASSERT_NE(repeat_timer, nullptr);
+    if (by_gravity) post(EV_DROP);
+    else press(SDLK_DOWN);
+    ASSERT_EQ(playing, 1);
+    ASSERT_EQ(cur_row, 0) << "the piece did not lock\n" << board_text();
+    EXPECT_EQ(repeat_timer, nullptr);
+    EXPECT_EQ(repeat_code().load(), EV_REPEAT_LEFT);
+    // A repeat event already queued still makes one move of the new piece, and restarts nothing.
+    int col = cur_col;
+    post(EV_REPEAT_LEFT);
+    EXPECT_EQ(cur_col, col - 1) << board_text();
+    EXPECT_EQ(repeat_timer, nullptr);
+    end_fixture_game();
+  }
+}
+
+TEST(Input, EventsQueuedBeforeGameOverAreIgnoredAndReturnStartsAgain) {
+  // Row 0 taken at columns 4 to 6: the lock of the square ends the game.
+  std::vector<std::string> rows(BOARD_ROWS, "..........");
+  rows[0] = "....111...";
+  start_fixture_game(rows, 4, 0, 0, 18, 1);
+  srand(1);
+  post(EV_DROP);
+  ASSERT_EQ(playing, 0) << board_text();
+  view over = look();
+  for (int code : {EV_DROP, EV_DROP, EV_REPEAT_LEFT, EV_REPEAT_RIGHT}) post(code);
+  EXPECT_TRUE(look() == over) << describe(look());
+  EXPECT_EQ(settled_layer, nullptr);
+  // Right after the end, Return starts the next game at once.
+  press(SDLK_RETURN);
+  EXPECT_EQ(playing, 1);
+  EXPECT_NE(settled_layer, nullptr);
+  EXPECT_EQ(cur_row, 0);
+  end_fixture_game();
+}
