@@ -44,7 +44,11 @@ void reset_game_state() {
   wrap_mode = 1;
   lines = 0;
   drop_interval.store(0);
-  repeat_code().store(0);
+  memset(&drop_event, 0, sizeof drop_event);
+  drop_event.type = SDL_USEREVENT;
+  drop_event.user.code = EV_DROP;
+  memset(&repeat_event, 0, sizeof repeat_event);
+  repeat_event.type = SDL_USEREVENT;
   image_on_seam = 0;
   SDL_UpperBlit(background, nullptr, screen, &board_origin);
   drain_events();
