@@ -1,0 +1,407 @@
+// install_test.cpp -- the installed game as a player starts it: the launcher, from any folder
+// or through a link on the PATH, runs the game in its data folder and passes arguments,
+// environment and exit status through; under Xvfb the window opens and q ends it with
+// status 0; with SDL12COMPAT_WINDOW_SCALING=2 the window and the picture are doubled.
+// The trees are the ones stage.sh laid down: cmake --install into a prefix, and the .deb.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "xharness.h"
+
+// Last: its macros (None, Bool, Status) would clash with GoogleTest's own names.
+#include <X11/Xlib.h>
+
+extern char **environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct tree {
+  const char *name;  // for the test's name and its screenshots
+  const char *root;  // the installation prefix inside the scratch tree
+};
+const tree prefix_tree = {"prefix", NORVU_PREFIX_TREE};
+const tree deb_tree = {"deb", NORVU_DEB_TREE};
+
+std::string launcher(const tree &t) { return std::string(t.root) + "/games/norvu"; }
+
+// Starts argv[0] (looked up on the PATH of env when it has no slash) in g.dir with env as its
+// whole environment, its streams into g.dir/norvu.stdout and norvu.stderr, in a process group
+// of its own: what game::start does for the build tree's binary, here for the launcher.
+bool start_program(game &g, const std::vector<std::string> &argv,
+                   const std::vector<std::string> &env) {
+  std::vector<char *> args, envp;
+  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string &e : env) envp.push_back(const_cast<char *>(e.c_str()));
+  envp.push_back(nullptr);
+  int out_fd = open((g.dir + "/norvu.stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int err_fd = open((g.dir + "/norvu.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    if (chdir(g.dir.c_str()) != 0) _exit(126);
+    environ = envp.data();  // execvp searches the child's own PATH
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(out_fd);
+  close(err_fd);
+  g.pid = pid;
+  return pid > 0;
+}
+
+// The environment a player's desktop gives the game: this one on the server's display, with
+// no driver or scaling chosen unless the test says so.
+std::vector<std::string> player_env(const xserver &x, const std::vector<std::string> &set) {
+  std::vector<std::string> all = {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER",
+                                  "SDL12COMPAT_WINDOW_SCALING", "SDL12COMPAT_SCALE_METHOD",
+                                  "LD_PRELOAD"};
+  all.insert(all.end(), set.begin(), set.end());
+  return child_environment(all);
+}
+
+// An Xvfb whose screen holds a 400 x 900 window whole, so that it can be read back:
+// xserver::start's 640 x 480 screen would leave half of a doubled window off the screen.
+bool start_tall_server(xserver &x, int timeout_ms = 15000) {
+  int fd_pipe[2];
+  if (pipe(fd_pipe) != 0) return false;
+  x.pid = fork();
+  if (x.pid == 0) {
+    setpgid(0, 0);
+    int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    dup2(fd_pipe[1], 3);
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x1024x24", "-nolisten",
+           "tcp", static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(fd_pipe[1]);
+  std::string number;
+  int64_t end = now_ms() + timeout_ms;
+  pollfd p = {fd_pipe[0], POLLIN, 0};
+  while (number.find('\n') == std::string::npos && now_ms() < end) {
+    if (poll(&p, 1, static_cast<int>(end - now_ms())) <= 0) continue;
+    char buf[32];
+    ssize_t n = read(fd_pipe[0], buf, sizeof buf);
+    if (n <= 0) break;
+    number.append(buf, static_cast<size_t>(n));
+  }
+  close(fd_pipe[0]);
+  if (number.find('\n') == std::string::npos) return false;
+  x.display = atoi(number.c_str());
+  while (!x.dpy && now_ms() < end) {
+    x.dpy = XOpenDisplay(x.name().c_str());
+    if (!x.dpy) sleep_ms(20);
+  }
+  return x.dpy != nullptr;
+}
+
+// A folder with nothing of the game in it, to start the launcher from.
+struct empty_dir : scratch_dir {
+  empty_dir() {
+    for (const char *name : {"blocks.png", "back.png", "pakenham.ttf"}) remove(name);
+  }
+};
+
+std::string describe(const picture &p) { return std::to_string(p.w) + "x" + std::to_string(p.h); }
+
+}  // namespace
+
+/* ---- The real game through the installed launcher, under Xvfb. */
+
+struct start_case {
+  const tree *where;
+  bool through_path;  // a link to the launcher in a folder on PATH, started by name
+};
+
+void PrintTo(const start_case &c, std::ostream *os) {
+  *os << c.where->name << (c.through_path ? " tree, by name on PATH" : " tree, by path");
+}
+
+class InstalledGame : public ::testing::TestWithParam<start_case> {};
+
+// The player's way in: from a folder that holds none of the game's files. The well showing
+// back.png whole proves the game found its data; q gives the normal end.
+TEST_P(InstalledGame, StartsFromAnyFolderAndQuits) {
+  const start_case &c = GetParam();
+  xserver x;
+  ASSERT_TRUE(x.start()) << x.log;
+  empty_dir home;
+  std::vector<std::string> argv = {launcher(*c.where)};
+  std::vector<std::string> set;
+  if (c.through_path) {
+    fs::create_directory(home.file("bin"));
+    fs::create_symlink(launcher(*c.where), home.file("bin/norvu"));
+    argv = {"norvu"};
+    set.push_back("PATH=" + home.file("bin") + ":/usr/bin:/bin");
+  }
+  game g(x, home.path);
+  ASSERT_TRUE(start_program(g, argv, player_env(x, set)));
+  ASSERT_TRUE(g.find_window()) << "no window; status " << g.status << "\nstdout: " << g.out()
+                               << "\nstderr: " << g.err();
+  int w = 0, h = 0;
+  ASSERT_TRUE(g.window_size(w, h));
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(h, 450);
+
+  picture back, shot;
+  ASSERT_TRUE(read_png(std::string(NORVU_ASSETS) + "/back.png", back));
+  // The start screen is the well's picture over the top 400 rows and the title below.
+  bool drawn = g.wait_for([&](const picture &p) {
+    return p.w == 200 && p.h == 450 && differing(p, back, 0, 0, 200, 400, 8).count == 0 &&
+           bright(p, 0, 400, 200, 50).count > 0;
+  }, 10000, &shot);
+  save_screenshot(shot, std::string("install-") + c.where->name +
+                            (c.through_path ? "-path" : "-direct"));
+  EXPECT_TRUE(drawn) << "the start screen (" << describe(shot) << ") is not back.png with the "
+                     << "title below; " << differing(shot, back, 0, 0, 200, 400, 8).count
+                     << " well pixels differ";
+
+  ASSERT_TRUE(g.key("q"));
+  EXPECT_EQ(g.wait_exit(), 0) << "stderr: " << g.err();
+  EXPECT_EQ(g.out(), "");
+  EXPECT_EQ(g.err(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, InstalledGame,
+    ::testing::Values(start_case{&prefix_tree, false}, start_case{&prefix_tree, true},
+                      start_case{&deb_tree, false}, start_case{&deb_tree, true}),
+    [](const ::testing::TestParamInfo<start_case> &i) {
+      return std::string(i.param.where->name) + (i.param.through_path ? "_ByNameOnPath" : "_ByPath");
+    });
+
+// SDL's own variables reach the game: a driver that does not exist is a start-up failure,
+// reported in one line, with status 1 from the game through the launcher.
+TEST(InstalledGame, SdlVariablesReachTheGame) {
+  empty_dir home;
+  run_result r = run_bounded({launcher(deb_tree)}, home.path,
+                             {"SDL_VIDEODRIVER=no-such-driver", "DISPLAY"}, 20000);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("Could not initilize SDL: ", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+/* ---- The launcher's contract, with a stand-in for the game. */
+
+namespace {
+
+// A copy of the installed tree's launcher over a game that reports what it was given: its
+// working directory, each argument in brackets, one variable, LD_PRELOAD, the scale method,
+// and the status STUB_STATUS asks for.
+struct stub_tree : scratch_dir {
+  std::string data;
+  stub_tree() {
+    for (const char *name : {"blocks.png", "back.png", "pakenham.ttf"}) remove(name);
+    fs::create_directories(file("games"));
+    fs::create_directories(file("lib/games/norvu"));
+    fs::create_directories(file("share/games/norvu"));
+    fs::copy_file(launcher(prefix_tree), file("games/norvu"));
+    write("lib/games/norvu/norvu",
+          "#!/bin/sh\n"
+          "pwd -P\n"
+          "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n"
+          "printf 'probe=%s\\n' \"${NORVU_PROBE-unset}\"\n"
+          "printf 'preload=%s\\n' \"${LD_PRELOAD-}\"\n"
+          "printf 'method=%s\\n' \"${SDL12COMPAT_SCALE_METHOD-unset}\"\n"
+          "exit \"${STUB_STATUS:-0}\"\n");
+    fs::permissions(file("lib/games/norvu/norvu"), fs::perms::owner_all | fs::perms::group_read |
+                                                       fs::perms::group_exec);
+    data = fs::canonical(file("share/games/norvu")).string();
+  }
+};
+
+// The sdl12-compat library the launcher was configured to preload: the path in its compat=
+// line. Empty when it cannot be read.
+std::string configured_compat() {
+  std::string text = read_file(launcher(prefix_tree));
+  size_t at = text.find("\ncompat=\"");
+  if (at == std::string::npos) return "";
+  at += 9;
+  return text.substr(at, text.find('"', at) - at);
+}
+
+struct launch_case {
+  const char *what;
+  std::vector<std::string> args;  // after the launcher's own path
+  std::vector<std::string> env;   // "compat" and "other.so" as for expand()
+  int status;
+  std::string lines;              // after the working directory line; expanded too
+};
+
+// Each "compat" of s replaced by the library's path and each "other.so" by another library
+// that loads without complaint.
+std::string expand(std::string s, const std::string &compat, const std::string &other) {
+  for (auto [word, path] : {std::pair{std::string("compat"), compat}, {"other.so", other}}) {
+    for (size_t at = 0; (at = s.find(word, at)) != std::string::npos; at += path.size()) {
+      s.replace(at, word.size(), path);
+    }
+  }
+  return s;
+}
+
+// The path of a library this process has loaded whose name contains part, from its maps.
+std::string loaded_library(const std::string &part) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    size_t slash = line.find('/');
+    if (slash != std::string::npos && line.find(part, slash) != std::string::npos) {
+      return line.substr(slash);
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(Launcher, RunsTheGameInItsDataFolder) {
+  const std::string compat = configured_compat();
+  ASSERT_NE(compat, "") << "no compat= line in " << launcher(prefix_tree);
+  // Without the library on this machine the launcher must leave LD_PRELOAD alone.
+  const bool have_compat = access(compat.c_str(), R_OK) == 0;
+  const std::string scaled = have_compat ? "compat" : "";
+  const std::string scaled_after = have_compat ? "compat:other.so" : "other.so";
+  const std::string other = loaded_library("libm.so");
+  ASSERT_NE(other, "");
+  const std::string plain = "probe=unset\npreload=\nmethod=unset\n";
+  const std::vector<launch_case> cases = {
+    {"arguments intact, in order", {"a b", "", "-x", "*"}, {}, 0, "[a b]\n[]\n[-x]\n[*]\n" + plain},
+    {"environment passed through", {}, {"NORVU_PROBE=hello world"}, 0,
+     "probe=hello world\npreload=\nmethod=unset\n"},
+    {"the game's exit status is the launcher's", {}, {"STUB_STATUS=7"}, 7, plain},
+    {"no scaling asked: LD_PRELOAD and the method untouched", {},
+     {"LD_PRELOAD=other.so", "SDL12COMPAT_SCALE_METHOD=linear"}, 0,
+     "probe=unset\npreload=other.so\nmethod=linear\n"},
+    {"scaling asked: sdl12-compat preloaded, whole pixels", {}, {"SDL12COMPAT_WINDOW_SCALING=2"}, 0,
+     "probe=unset\npreload=" + scaled + "\nmethod=nearest\n"},
+    {"scaling asked: earlier preloads kept", {},
+     {"SDL12COMPAT_WINDOW_SCALING=2", "LD_PRELOAD=other.so"}, 0,
+     "probe=unset\npreload=" + scaled_after + "\nmethod=nearest\n"},
+    {"scaling asked: sdl12-compat not preloaded twice", {},
+     {"SDL12COMPAT_WINDOW_SCALING=2", "LD_PRELOAD=compat"}, 0,
+     "probe=unset\npreload=compat\nmethod=nearest\n"},
+    {"scaling asked: the player's method kept", {},
+     {"SDL12COMPAT_WINDOW_SCALING=2", "SDL12COMPAT_SCALE_METHOD=linear"}, 0,
+     "probe=unset\npreload=" + scaled + "\nmethod=linear\n"},
+    {"empty scaling is no scaling", {}, {"SDL12COMPAT_WINDOW_SCALING="}, 0,
+     "probe=unset\npreload=\nmethod=unset\n"},
+  };
+  stub_tree t;
+  for (const launch_case &c : cases) {
+    std::vector<std::string> argv = {t.file("games/norvu")};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::vector<std::string> env = {"NORVU_PROBE", "LD_PRELOAD", "SDL12COMPAT_WINDOW_SCALING",
+                                    "SDL12COMPAT_SCALE_METHOD"};
+    for (const std::string &e : c.env) env.push_back(expand(e, compat, other));
+    run_result r = run_bounded(argv, "/", env, 10000);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.out, t.data + "\n" + expand(c.lines, compat, other)) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+  }
+}
+
+// However the launcher is reached, it finds its tree: by absolute path, relative to the
+// working directory, through a link elsewhere, through a link to a link.
+TEST(Launcher, FindsItsTreeHoweverItIsReached) {
+  stub_tree t;
+  fs::create_directories(t.file("elsewhere/bin"));
+  fs::create_symlink(t.file("games/norvu"), t.file("elsewhere/bin/norvu"));
+  fs::create_symlink("norvu", t.file("elsewhere/bin/norvu-again"));
+  struct way {
+    const char *what;
+    std::string program, dir;
+  };
+  const std::vector<way> ways = {
+    {"absolute path", t.file("games/norvu"), "/"},
+    {"relative path from its own folder", "./norvu", t.file("games")},
+    {"relative path from the tree's root", "games/norvu", t.path},
+    {"link in another folder", t.file("elsewhere/bin/norvu"), "/"},
+    {"relative link to that link", "./norvu-again", t.file("elsewhere/bin")},
+  };
+  for (const way &w : ways) {
+    run_result r = run_bounded({w.program}, w.dir, {"NORVU_PROBE", "LD_PRELOAD",
+                               "SDL12COMPAT_WINDOW_SCALING", "SDL12COMPAT_SCALE_METHOD"}, 10000);
+    EXPECT_EQ(r.status, 0) << w.what << "\n" << r.err;
+    EXPECT_EQ(r.out, t.data + "\nprobe=unset\npreload=\nmethod=unset\n") << w.what;
+  }
+}
+
+// A tree without its data folder: one line on standard error and status 1, as for any
+// start-up failure, and the game is not started.
+TEST(Launcher, MissingDataFolderIsAStartUpFailure) {
+  stub_tree t;
+  t.remove("share/games/norvu");
+  run_result r = run_bounded({t.file("games/norvu")}, "/", {}, 10000);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("norvu: cannot enter the data folder ", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+/* ---- Window scaling through sdl12-compat. */
+
+// SDL12COMPAT_WINDOW_SCALING=2 doubles the window while the game still draws 200 x 450: every
+// pixel of the plain window's start screen comes back as a 2 x 2 block (the launcher asks for
+// whole pixels, so the well's one-pixel grid lines stay sharp), and q ends it with status 0.
+TEST(WindowScaling, DoublesTheWindowAndThePicture) {
+  if (configured_compat().empty() || access(configured_compat().c_str(), R_OK) != 0) {
+    GTEST_SKIP() << "sdl12-compat is not installed (Debian: libsdl1.2-compat)";
+  }
+  xserver x;
+  ASSERT_TRUE(start_tall_server(x));
+  empty_dir home;
+  picture plain, scaled;
+  for (int scale : {1, 2}) {
+    std::vector<std::string> set;
+    if (scale == 2) set.push_back("SDL12COMPAT_WINDOW_SCALING=2");
+    game g(x, home.path);
+    ASSERT_TRUE(start_program(g, {launcher(deb_tree)}, player_env(x, set)));
+    ASSERT_TRUE(g.find_window()) << "scale " << scale << ": no window; " << g.err();
+    int w = 0, h = 0;
+    ASSERT_TRUE(g.window_size(w, h));
+    EXPECT_EQ(w, 200 * scale);
+    EXPECT_EQ(h, 450 * scale);
+    picture &shot = scale == 1 ? plain : scaled;
+    // Drawn once the title is there and nothing changes any more.
+    g.wait_for([&](const picture &p) { return bright(p, 0, 400 * scale, p.w, p.h - 400 * scale).count > 0; },
+               10000);
+    g.settle(200, 5000, &shot);
+    save_screenshot(shot, "install-scaling-" + std::to_string(scale) + "x");
+    ASSERT_TRUE(g.key("q"));
+    EXPECT_EQ(g.wait_exit(), 0) << g.err();
+  }
+  ASSERT_EQ(describe(plain), "200x450");
+  ASSERT_EQ(describe(scaled), "400x900");
+  int off = 0, first_x = -1, first_y = -1;
+  for (int y = 0; y < 900; y++) {
+    for (int x2 = 0; x2 < 400; x2++) {
+      const uint8_t *p = plain.at(x2 / 2, y / 2), *q = scaled.at(x2, y);
+      bool same = true;
+      for (int ch = 0; ch < 3; ch++) same = same && std::abs(p[ch] - q[ch]) <= 8;
+      if (!same && off++ == 0) {
+        first_x = x2;
+        first_y = y;
+      }
+    }
+  }
+  EXPECT_EQ(off, 0) << off << " pixels of the doubled window are not their plain pixel; first at ("
+                    << first_x << ", " << first_y << "); see install-scaling-*.png";
+}
