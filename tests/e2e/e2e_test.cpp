@@ -1,0 +1,255 @@
+// e2e_test.cpp -- the real norvu under Xvfb: the start screen, both ways out, a game starting,
+// games played to their end, the held arrow key and wrap mode switched between games.
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "xharness.h"
+
+namespace {
+
+constexpr int WIN_W = 200, WIN_H = 450;  // the window
+constexpr int WELL_W = 200, WELL_H = 400;  // the well, at the window's top-left corner
+// The window is 16 bits a pixel on a 24-bit server: each channel comes back with its low
+// bits cut or refilled, up to 7 levels off in red and blue and 3 in green.
+constexpr int QUANT = 8;
+
+// A box as text, for failure messages.
+std::string show(const box &b) {
+  if (b.count == 0) return "none";
+  return std::to_string(b.count) + " px in x " + std::to_string(b.x0) + ".." +
+         std::to_string(b.x1 - 1) + ", y " + std::to_string(b.y0) + ".." +
+         std::to_string(b.y1 - 1);
+}
+
+const picture &back_png() {
+  static picture pic;
+  if (pic.w == 0) read_png(std::string(NORVU_ASSETS) + "/back.png", pic);
+  return pic;
+}
+
+// What differs from back.png over the well: with an empty board, the falling piece.
+box off_background(const picture &p) {
+  return differing(p, back_png(), 0, 0, WELL_W, WELL_H, QUANT);
+}
+
+bool differs(const picture &a, const picture &b) { return !(a == b); }
+
+// A new piece stands at the top of the empty well: inside rows 0 to 3, columns 3 to 6.
+bool fresh_piece(const box &b) {
+  return b.count > 0 && b.x0 >= 3 * 20 && b.x1 <= 7 * 20 && b.y0 >= 0 && b.y1 <= 4 * 20;
+}
+
+// Where the title's ink must lie: the game renders "NORVU" solid in the 32-point font and
+// blits that surface with its top-left corner at (100 - w / 2, 400). The same renderer here
+// gives the same glyphs, whatever side bearings and blank rows the font has.
+box title_ink() {
+  box b;
+  if (TTF_Init() < 0) return b;
+  TTF_Font *font = TTF_OpenFont(NORVU_ASSETS "/pakenham.ttf", 32);
+  SDL_Color white = {255, 255, 255, 0};
+  SDL_Surface *text = font ? TTF_RenderText_Solid(font, "NORVU", white) : nullptr;
+  if (text) {
+    int left = 100 - text->w / 2;
+    picture ink{WIN_W, WIN_H, std::vector<uint8_t>(WIN_W * WIN_H * 3, 0)};
+    for (int y = 0; y < text->h && 400 + y < WIN_H; y++) {
+      const Uint8 *row = static_cast<const Uint8 *>(text->pixels) + y * text->pitch;
+      for (int x = 0; x < text->w; x++) {
+        // Palette entry 0 is the clear ground of a solid text.
+        if (row[x] != 0) ink.rgb[((400 + y) * WIN_W + left + x) * 3] = 255;
+      }
+    }
+    b = differing(ink, picture{WIN_W, WIN_H, std::vector<uint8_t>(WIN_W * WIN_H * 3, 0)}, 0,
+                  WELL_H, WIN_W, WIN_H - WELL_H, 0);
+    SDL_FreeSurface(text);
+  }
+  if (font) TTF_CloseFont(font);
+  TTF_Quit();
+  return b;
+}
+
+struct Norvu : ::testing::Test {
+  scratch_dir dir;
+  xserver x;
+  game g{x, dir.path};
+  picture start;  // the start screen, once it shows
+
+  void SetUp() override {
+    ASSERT_EQ(back_png().w, WELL_W) << "cannot read assets/back.png";
+    ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+    ASSERT_TRUE(g.start());
+    ASSERT_TRUE(g.find_window()) << "no window captioned Norvu; stdout [" << g.out()
+                                 << "] stderr [" << g.err() << "]";
+    bool shown = g.wait_for([](const picture &p) { return off_background(p).count == 0; },
+                            10000, &start);
+    ASSERT_TRUE(shown) << "the well never showed back.png; off it: " << show(off_background(start));
+  }
+
+  // Quits with q and expects a normal end with nothing printed.
+  void quit_with_q() {
+    ASSERT_TRUE(g.key("q"));
+    EXPECT_EQ(g.wait_exit(), 0);
+    EXPECT_EQ(g.out(), "");
+    EXPECT_EQ(g.err(), "");
+  }
+
+  // Waits for the picture to show something other than `from`.
+  bool changes_from(const picture &from, int timeout_ms, picture *out = nullptr) {
+    return g.wait_for([&](const picture &p) { return differs(p, from); }, timeout_ms, out);
+  }
+
+  // Whether a game is still in progress, seen from outside: Left moves the piece or, when it
+  // is blocked, gravity moves it within one period (500 ms). Between games nothing moves.
+  bool still_running(const picture &now) {
+    EXPECT_TRUE(g.key("Left"));
+    if (changes_from(now, 700)) return true;
+    return changes_from(now, 1500);  // a late gravity step, on a busy machine
+  }
+
+  // Shifts, turns and hard-drops pieces until the game ends. after_drop sees the picture
+  // after each drop that left the game running. The number of drops, or -1 if max_drops
+  // did not end it.
+  int play_to_end(int max_drops, const std::function<void(int, const picture &)> &after_drop) {
+    // Up turns the piece and does nothing between games, unlike Return, which would start
+    // the next game if gravity ended this one between two looks.
+    static const std::vector<std::vector<std::string>> moves = {
+        {}, {"Left", "Left"}, {"Right", "Right", "Up"}, {"Up"},
+        {"Left", "Left", "Left", "Left", "Up"}, {"Right", "Right", "Right"}, {"Up", "Up", "Left"}};
+    for (int i = 0; i < max_drops; i++) {
+      picture before, after;
+      g.settle(60, 2000, &before);
+      std::vector<std::string> keys = moves[i % moves.size()];
+      keys.push_back("space");
+      EXPECT_TRUE(g.keys(keys, 20));
+      // A hard drop always changes the well: the piece falls or locks and the next shows.
+      changes_from(before, 3000);
+      g.settle(60, 2000, &after);
+      if (!still_running(after)) return i + 1;
+      after_drop(i, after);
+    }
+    return -1;
+  }
+};
+
+TEST_F(Norvu, StartScreenShowsTheWellAndTheCentredTitleAndQEndsIt) {
+  save_screenshot(start, "start-screen");
+  int w = 0, h = 0;
+  ASSERT_TRUE(g.window_size(w, h));
+  EXPECT_EQ(w, WIN_W);
+  EXPECT_EQ(h, WIN_H);
+  EXPECT_EQ(start.w, WIN_W);
+
+  // The title is the only white in the strip, centred on x 100, the top of its surface on
+  // row 400 and the ink a few blank rows lower. The glyphs' side bearings are not equal
+  // (1 px at the left, 3 at the right), which puts the ink's middle at 99.
+  box title = bright(start, 0, WELL_H, WIN_W, WIN_H - WELL_H);
+  ASSERT_GT(title.count, 0) << "no title in the strip";
+  double middle = (title.x0 + (title.x1 - 1)) / 2.0;
+  EXPECT_NEAR(middle, 100.0, 1.0) << "title at " << show(title);
+  EXPECT_GE(title.y0, 400) << show(title);
+  EXPECT_LE(title.y0, 410) << show(title);
+  box want = title_ink();
+  ASSERT_GT(want.count, 0) << "cannot render the title here";
+  EXPECT_EQ(show(title), show(want)) << "not where a blit at (100 - w / 2, 400) puts it";
+  // Nothing else lies in the strip: the rest of it is black.
+  box lit = differing(start, picture{WIN_W, WIN_H, std::vector<uint8_t>(WIN_W * WIN_H * 3, 0)},
+                      0, WELL_H, WIN_W, WIN_H - WELL_H, QUANT);
+  EXPECT_EQ(lit.count, title.count) << "strip: " << show(lit) << ", title: " << show(title);
+
+  quit_with_q();
+}
+
+TEST_F(Norvu, CloseRequestEndsWithStatusZero) {
+  ASSERT_TRUE(g.close_window());
+  EXPECT_EQ(g.wait_exit(), 0);
+  EXPECT_EQ(g.out(), "");
+  EXPECT_EQ(g.err(), "");
+}
+
+TEST_F(Norvu, ReturnStartsAGameWhoseFirstPieceFalls) {
+  picture first;
+  ASSERT_TRUE(g.key("Return"));
+  ASSERT_TRUE(changes_from(start, 5000, &first)) << "Return changed nothing";
+  int64_t seen = now_ms();
+  save_screenshot(first, "first-piece");
+
+  // The piece is all that changed, the strip included.
+  box piece = differing(first, start, 0, 0, WIN_W, WIN_H, QUANT);
+  EXPECT_TRUE(fresh_piece(piece)) << "changed: " << show(piece);
+
+  sleep_ms(static_cast<int>(1500 - (now_ms() - seen)));
+  picture later = g.grab();
+  box fallen = off_background(later);
+  EXPECT_GT(fallen.y0, piece.y0) << "first " << show(piece) << ", 1.5 s later " << show(fallen);
+  EXPECT_EQ(fallen.x0, piece.x0) << "it moved sideways on its own";
+
+  quit_with_q();
+}
+
+TEST_F(Norvu, GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem) {
+  // First game, with wrap mode on as at start-up.
+  ASSERT_TRUE(g.key("Return"));
+  picture p;
+  ASSERT_TRUE(changes_from(start, 5000, &p));
+  save_screenshot(p, "first-game-piece");
+
+  int drops = play_to_end(80, [&](int i, const picture &now) {
+    if (i == 0) {
+      // The first lock paints the panel over the title's lower part: "Lines:" from x 5.
+      picture panel;
+      bool painted = g.wait_for(
+          [](const picture &q) { return bright(q, 0, 428, 45, WIN_H - 428).count > 0; }, 2000,
+          &panel);
+      EXPECT_TRUE(painted) << "no text at the left of rows 428-449 after the first lock";
+      EXPECT_GT(bright(panel, 150, 428, 50, WIN_H - 428).count, 0) << "no level on the right";
+      EXPECT_GT(bright(panel, 0, WELL_H, WIN_W, 28).count, 0) << "title's top part gone";
+      save_screenshot(panel, "after-first-lock");
+    }
+    if (i == 3) save_screenshot(now, "mid-game");
+  });
+  ASSERT_GT(drops, 0) << "the first game had not ended after 80 drops";
+  picture over = g.grab();
+  save_screenshot(over, "game-over");
+
+  // Return starts the next game at once: the plain well with one new piece, while the strip
+  // keeps the last game's panel until this game's first lock.
+  ASSERT_TRUE(g.key("Return"));
+  auto new_game_shown = [](const picture &q) { return fresh_piece(off_background(q)); };
+  bool fresh = g.wait_for(new_game_shown, 5000, &p);
+  ASSERT_TRUE(fresh) << "no new game after Return; off the background: " << show(off_background(p));
+  EXPECT_EQ(differing(p, over, 0, WELL_H, WIN_W, WIN_H - WELL_H, 0).count, 0)
+      << "the strip changed when the game started";
+
+  // A held Left steps once, then repeats until the piece's box reaches column 0, and stops
+  // there: with wrap mode on it would otherwise go on across the wall.
+  ASSERT_TRUE(g.key_down("Left"));
+  sleep_ms(1000);
+  ASSERT_TRUE(g.key_up("Left"));
+  g.settle(150, 2000, &p);
+  save_screenshot(p, "held-left");
+  box held = off_background(p);
+  EXPECT_EQ(held.x0, 0) << "held Left left the piece at " << show(held);
+  EXPECT_LE(held.x1, 4 * 20) << "the piece reached across the wall: " << show(held);
+
+  ASSERT_GT(play_to_end(80, [](int, const picture &) {}), 0) << "the second game did not end";
+
+  // w between games switches wrap mode off for the next game: twelve presses of Left leave
+  // the piece against the left wall, none of it at the right edge.
+  ASSERT_TRUE(g.key("w"));
+  ASSERT_TRUE(g.key("Return"));
+  fresh = g.wait_for(new_game_shown, 5000, &p);
+  ASSERT_TRUE(fresh) << "no third game; off the background: " << show(off_background(p));
+  ASSERT_TRUE(g.keys(std::vector<std::string>(12, "Left"), 40));
+  g.settle(150, 2000, &p);
+  save_screenshot(p, "wrap-off-left");
+  box walled = off_background(p);
+  EXPECT_EQ(walled.x0, 0) << show(walled);
+  EXPECT_LE(walled.x1, 4 * 20) << "the piece passed the wall: " << show(walled);
+
+  quit_with_q();
+}
+
+}  // namespace

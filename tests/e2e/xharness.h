@@ -1,0 +1,149 @@
+// xharness.h -- runs the real norvu binary from a scratch folder, alone or under a private
+// Xvfb: bounded runs, its window found by caption, its pixels read back, keys and the close
+// request sent, its exit awaited. Nothing here can hang: every wait has a bound and every
+// process it starts is killed when its owner goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+// A fresh folder under $TMPDIR (or /tmp) holding copies of the three data files; removed
+// with all it holds when the value goes. Each test makes its own, so tests run in parallel.
+struct scratch_dir {
+  std::string path;
+  scratch_dir();
+  ~scratch_dir();
+  scratch_dir(const scratch_dir &) = delete;
+  scratch_dir &operator=(const scratch_dir &) = delete;
+  std::string file(const std::string &name) const;           // path/name
+  void write(const std::string &name, const std::string &bytes) const;  // replaces anything
+  void remove(const std::string &name) const;                // file or folder, if there
+};
+
+// Bytes of a file, or "" when it cannot be read.
+std::string read_file(const std::string &path);
+
+// What a bounded run left: the exit status (-1 when it did not exit by itself) and the two
+// streams exactly as written.
+struct run_result {
+  int status = -1;
+  bool timed_out = false;
+  std::string out, err;
+};
+
+// The environment of this process with each "NAME=value" of `set` replacing or adding that
+// variable and each "NAME" (no '=') removed: how every child here is started.
+std::vector<std::string> child_environment(const std::vector<std::string> &set);
+
+// Runs argv (looked up on PATH) in dir with child_environment(env), stdin closed, and
+// collects both streams; after timeout_ms the whole process group is killed.
+run_result run_bounded(const std::vector<std::string> &argv, const std::string &dir,
+                       const std::vector<std::string> &env, int timeout_ms);
+
+// An RGB picture, 3 bytes a pixel, rows top down.
+struct picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t *at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * w + x) * 3]; }
+  bool operator==(const picture &) const = default;
+};
+
+// Where pixels of interest lie: how many, and their bounding box (x1, y1 one past the last).
+struct box {
+  int count = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// The pixels in the rectangle (x, y, w, h) of a that differ from the same pixel of b by more
+// than tol in some channel. Both pictures must cover the rectangle.
+box differing(const picture &a, const picture &b, int x, int y, int w, int h, int tol);
+// The pixels in the rectangle whose three channels are all at least min: white text.
+box bright(const picture &a, int x, int y, int w, int h, int min = 240);
+
+// PNG files through libpng; any PNG is read as 8-bit RGB. 0 on failure.
+int read_png(const std::string &path, picture &pic);
+int write_png(const std::string &path, const picture &pic, int compression = 6);
+
+// Writes pic to NORVU_SCREENSHOTS/name.png (the build tree's screenshots folder).
+void save_screenshot(const picture &pic, const std::string &name);
+
+// A private X server: Xvfb on the first free display (-displayfd), one 640 x 480 screen at
+// 24 bits, no TCP. start() waits (bounded) until a client connection works and keeps it.
+struct xserver {
+  pid_t pid = -1;
+  int display = -1;
+  Display *dpy = nullptr;
+  std::string log;  // what Xvfb printed, read when start() fails
+  xserver() = default;
+  ~xserver();
+  xserver(const xserver &) = delete;
+  xserver &operator=(const xserver &) = delete;
+  bool start(int timeout_ms = 15000);
+  std::string name() const { return ":" + std::to_string(display); }
+};
+
+// The game running under an xserver from a scratch folder, its two streams kept in files
+// there (norvu.stdout, norvu.stderr).
+struct game {
+  xserver &x;
+  std::string dir;
+  pid_t pid = -1;
+  unsigned long window = 0;  // the top-level window captioned "Norvu", once found
+  int status = -1;           // exit status once wait_exit has seen it end by itself
+
+  game(xserver &server, const std::string &folder) : x(server), dir(folder) {}
+  ~game();  // kills the game if it still runs
+  game(const game &) = delete;
+  game &operator=(const game &) = delete;
+
+  // Starts NORVU_BINARY in dir with DISPLAY set to the server, SDL_VIDEODRIVER removed and
+  // the rest of the environment passed through (LD_LIBRARY_PATH picks the SDL library).
+  bool start(const std::vector<std::string> &env = {});
+  // Waits for a viewable top-level window captioned "Norvu"; 0 if none came in time or the
+  // game ended first.
+  bool find_window(int timeout_ms = 15000);
+  // The window's size as the server has it.
+  bool window_size(int &w, int &h) const;
+  // The window's pixels, w 0 when they cannot be read.
+  picture grab() const;
+  // Polls grab() until pred holds or timeout_ms passes; the last picture goes to out.
+  template <class Pred>
+  bool wait_for(Pred pred, int timeout_ms, picture *out = nullptr) const;
+  // Waits until the picture has not changed for quiet_ms (bounded by timeout_ms).
+  bool settle(int quiet_ms, int timeout_ms, picture *out = nullptr) const;
+
+  // Focuses the window (xdotool windowfocus --sync) then sends the keys, each pressed and
+  // released, with delay_ms between them: xdotool key names ("Return", "space", "Left", "q").
+  bool keys(const std::vector<std::string> &names, int delay_ms = 30) const;
+  bool key(const std::string &name) const { return keys({name}); }
+  bool key_down(const std::string &name) const;
+  bool key_up(const std::string &name) const;
+  // Sends WM_DELETE_WINDOW to the window, as a window manager's close button does.
+  bool close_window() const;
+
+  // Waits for the game to end by itself: its exit status, or -1 after timeout_ms, when it is
+  // killed. Either way it no longer runs afterwards.
+  int wait_exit(int timeout_ms = 10000);
+  std::string out() const;  // what it wrote on standard output so far
+  std::string err() const;
+};
+
+// Milliseconds on a steady clock, and a sleep.
+int64_t now_ms();
+void sleep_ms(int ms);
+
+template <class Pred>
+bool game::wait_for(Pred pred, int timeout_ms, picture *out) const {
+  int64_t end = now_ms() + timeout_ms;
+  for (;;) {
+    picture p = grab();
+    bool ok = p.w > 0 && pred(p);
+    if (out) *out = p;
+    if (ok) return true;
+    if (now_ms() >= end) return false;
+    sleep_ms(10);
+  }
+}
