@@ -67,6 +67,15 @@ void start_up() {
     printf("Could not load back.png: %s\n", SDL_GetError());
     exit(1);
   }
+  // Every lock blits the background again; in the screen's own format that is a plain copy
+  // instead of a conversion of every pixel. A picture with an alpha channel keeps its own
+  // format, since converting it would drop how it blends.
+  if (background->format->Amask == 0) {
+    if (SDL_Surface *converted = SDL_DisplayFormat(background)) {
+      SDL_FreeSurface(background);
+      background = converted;
+    }
+  }
   SDL_UpperBlit(background, nullptr, screen, &board_origin);
   SDL_UpdateRect(screen, 0, 0, 0, 0);
 

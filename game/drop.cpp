@@ -22,7 +22,9 @@ void choose_next_piece(uint32_t n) {
 void remove_layer_row(int r) {
   SDL_Surface *layer = make_layer();
   SDL_SetColorKey(layer, SDL_SRCCOLORKEY, 0);
-  // The copies pass the old layer's colour key, but the new one is black there already.
+  // The new layer is black wherever the old one is transparent, so the copies need not test
+  // the colour key pixel by pixel; the old layer is freed right after.
+  SDL_SetColorKey(settled_layer, 0, 0);
   int below = (BOARD_ROWS - r - 1) * CELL_SIZE;
   if (below > 0) {
     blit_src = {0, static_cast<Sint16>((r + 1) * CELL_SIZE), WELL_W, static_cast<Uint16>(below)};
