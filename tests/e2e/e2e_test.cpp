@@ -121,7 +121,10 @@ struct Norvu : ::testing::Test {
     for (int i = 0; i < max_drops; i++) {
       picture before, after;
       g.settle(60, 2000, &before);
-      std::vector<std::string> keys = moves[i % moves.size()];
+      // One round of moves, then drops straight down: a stack in the middle columns fills no
+      // row, so the game ends within twenty drops whatever pieces come.
+      std::vector<std::string> keys =
+          static_cast<size_t>(i) < moves.size() ? moves[i] : std::vector<std::string>{};
       keys.push_back("space");
       EXPECT_TRUE(g.keys(keys, 20));
       // A hard drop always changes the well: the piece falls or locks and the next shows.

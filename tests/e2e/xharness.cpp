@@ -123,7 +123,9 @@ static pid_t spawn(const std::vector<std::string> &argv, const std::string &dir,
     else dup2(keep_fd, 3);
   }
   if (!dir.empty() && chdir(dir.c_str()) != 0) _exit(126);
-  execvpe(args[0], args.data(), envp.data());
+  // The program is looked up on the child's own PATH, as a shell started with env would.
+  environ = envp.data();
+  execvp(args[0], args.data());
   _exit(127);
 }
 
@@ -284,13 +286,13 @@ void save_screenshot(const picture &pic, const std::string &name) {
 // test process, which is what Xlib's default handler does.
 static int ignore_x_error(Display *, XErrorEvent *) { return 0; }
 
-bool xserver::start(int timeout_ms) {
+bool xserver::start(int timeout_ms, const std::string &screen) {
   XSetErrorHandler(ignore_x_error);
   int fd_pipe[2];
   if (pipe2(fd_pipe, O_CLOEXEC) != 0) return false;
   char log_name[] = "/tmp/norvu-xvfb-XXXXXX";
   int log_fd = mkstemp(log_name);
-  pid = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"},
+  pid = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
               "", child_environment({}), log_fd, log_fd, fd_pipe[1]);
   close(fd_pipe[1]);
   int64_t end = now_ms() + timeout_ms;
@@ -331,13 +333,14 @@ game::~game() {
   if (pid > 0 && status == -1) kill_group(pid);
 }
 
-bool game::start(const std::vector<std::string> &env) {
+bool game::start(const std::vector<std::string> &env, const std::vector<std::string> &argv) {
   std::vector<std::string> set = {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER"};
   set.insert(set.end(), env.begin(), env.end());
   const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
   int out_fd = open((dir + "/norvu.stdout").c_str(), flags, 0644);
   int err_fd = open((dir + "/norvu.stderr").c_str(), flags, 0644);
-  pid = spawn({NORVU_BINARY}, dir, child_environment(set), out_fd, err_fd);
+  pid = spawn(argv.empty() ? std::vector<std::string>{NORVU_BINARY} : argv, dir,
+              child_environment(set), out_fd, err_fd);
   close(out_fd);
   close(err_fd);
   return pid > 0;

@@ -81,7 +81,8 @@ struct xserver {
   ~xserver();
   xserver(const xserver &) = delete;
   xserver &operator=(const xserver &) = delete;
-  bool start(int timeout_ms = 15000);
+  // Starts Xvfb with one screen of this size and depth and connects to it.
+  bool start(int timeout_ms = 15000, const std::string &screen = "640x480x24");
   std::string name() const { return ":" + std::to_string(display); }
 };
 
@@ -99,9 +100,10 @@ struct game {
   game(const game &) = delete;
   game &operator=(const game &) = delete;
 
-  // Starts NORVU_BINARY in dir with DISPLAY set to the server, SDL_VIDEODRIVER removed and
-  // the rest of the environment passed through (LD_LIBRARY_PATH picks the SDL library).
-  bool start(const std::vector<std::string> &env = {});
+  // Starts argv (by default NORVU_BINARY; looked up on the child's PATH) in dir with DISPLAY
+  // set to the server, SDL_VIDEODRIVER removed, env applied as by child_environment and the
+  // rest of the environment passed through (LD_LIBRARY_PATH picks the SDL library).
+  bool start(const std::vector<std::string> &env = {}, const std::vector<std::string> &argv = {});
   // Waits for a viewable top-level window captioned "Norvu"; 0 if none came in time or the
   // game ended first.
   bool find_window(int timeout_ms = 15000);

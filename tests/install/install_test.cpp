@@ -3,9 +3,7 @@
 // environment and exit status through; under Xvfb the window opens and q ends it with
 // status 0; with SDL12COMPAT_WINDOW_SCALING=2 the window and the picture are doubled.
 // The trees are the ones stage.sh laid down: cmake --install into a prefix, and the .deb.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,11 +14,6 @@
 #include <fstream>
 
 #include "xharness.h"
-
-// Last: its macros (None, Bool, Status) would clash with GoogleTest's own names.
-#include <X11/Xlib.h>
-
-extern char **environ;
 
 namespace fs = std::filesystem;
 
@@ -35,82 +28,13 @@ const tree deb_tree = {"deb", NORVU_DEB_TREE};
 
 std::string launcher(const tree &t) { return std::string(t.root) + "/games/norvu"; }
 
-// Starts argv[0] (looked up on the PATH of env when it has no slash) in g.dir with env as its
-// whole environment, its streams into g.dir/norvu.stdout and norvu.stderr, in a process group
-// of its own: what game::start does for the build tree's binary, here for the launcher.
-bool start_program(game &g, const std::vector<std::string> &argv,
-                   const std::vector<std::string> &env) {
-  std::vector<char *> args, envp;
-  for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string &e : env) envp.push_back(const_cast<char *>(e.c_str()));
-  envp.push_back(nullptr);
-  int out_fd = open((g.dir + "/norvu.stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  int err_fd = open((g.dir + "/norvu.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, 0);
-    dup2(out_fd, 1);
-    dup2(err_fd, 2);
-    if (chdir(g.dir.c_str()) != 0) _exit(126);
-    environ = envp.data();  // execvp searches the child's own PATH
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  close(out_fd);
-  close(err_fd);
-  g.pid = pid;
-  return pid > 0;
-}
-
-// The environment a player's desktop gives the game: this one on the server's display, with
-// no driver or scaling chosen unless the test says so.
-std::vector<std::string> player_env(const xserver &x, const std::vector<std::string> &set) {
-  std::vector<std::string> all = {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER",
-                                  "SDL12COMPAT_WINDOW_SCALING", "SDL12COMPAT_SCALE_METHOD",
+// What a player's desktop gives the game besides the server's display: no driver or scaling
+// chosen unless the test says so.
+std::vector<std::string> player_env(const std::vector<std::string> &set) {
+  std::vector<std::string> all = {"SDL12COMPAT_WINDOW_SCALING", "SDL12COMPAT_SCALE_METHOD",
                                   "LD_PRELOAD"};
   all.insert(all.end(), set.begin(), set.end());
-  return child_environment(all);
-}
-
-// An Xvfb whose screen holds a 400 x 900 window whole, so that it can be read back:
-// xserver::start's 640 x 480 screen would leave half of a doubled window off the screen.
-bool start_tall_server(xserver &x, int timeout_ms = 15000) {
-  int fd_pipe[2];
-  if (pipe(fd_pipe) != 0) return false;
-  x.pid = fork();
-  if (x.pid == 0) {
-    setpgid(0, 0);
-    int null_fd = open("/dev/null", O_RDWR);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(null_fd, 2);
-    dup2(fd_pipe[1], 3);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x1024x24", "-nolisten",
-           "tcp", static_cast<char *>(nullptr));
-    _exit(127);
-  }
-  close(fd_pipe[1]);
-  std::string number;
-  int64_t end = now_ms() + timeout_ms;
-  pollfd p = {fd_pipe[0], POLLIN, 0};
-  while (number.find('\n') == std::string::npos && now_ms() < end) {
-    if (poll(&p, 1, static_cast<int>(end - now_ms())) <= 0) continue;
-    char buf[32];
-    ssize_t n = read(fd_pipe[0], buf, sizeof buf);
-    if (n <= 0) break;
-    number.append(buf, static_cast<size_t>(n));
-  }
-  close(fd_pipe[0]);
-  if (number.find('\n') == std::string::npos) return false;
-  x.display = atoi(number.c_str());
-  while (!x.dpy && now_ms() < end) {
-    x.dpy = XOpenDisplay(x.name().c_str());
-    if (!x.dpy) sleep_ms(20);
-  }
-  return x.dpy != nullptr;
+  return all;
 }
 
 // A folder with nothing of the game in it, to start the launcher from.
@@ -153,7 +77,7 @@ TEST_P(InstalledGame, StartsFromAnyFolderAndQuits) {
     set.push_back("PATH=" + home.file("bin") + ":/usr/bin:/bin");
   }
   game g(x, home.path);
-  ASSERT_TRUE(start_program(g, argv, player_env(x, set)));
+  ASSERT_TRUE(g.start(player_env(set), argv));
   ASSERT_TRUE(g.find_window()) << "no window; status " << g.status << "\nstdout: " << g.out()
                                << "\nstderr: " << g.err();
   int w = 0, h = 0;
@@ -366,14 +290,15 @@ TEST(WindowScaling, DoublesTheWindowAndThePicture) {
     GTEST_SKIP() << "sdl12-compat is not installed (Debian: libsdl1.2-compat)";
   }
   xserver x;
-  ASSERT_TRUE(start_tall_server(x));
+  // The screen holds a doubled window whole, so that all of it can be read back.
+  ASSERT_TRUE(x.start(15000, "1024x1024x24"));
   empty_dir home;
   picture plain, scaled;
   for (int scale : {1, 2}) {
     std::vector<std::string> set;
     if (scale == 2) set.push_back("SDL12COMPAT_WINDOW_SCALING=2");
     game g(x, home.path);
-    ASSERT_TRUE(start_program(g, {launcher(deb_tree)}, player_env(x, set)));
+    ASSERT_TRUE(g.start(player_env(set), {launcher(deb_tree)}));
     ASSERT_TRUE(g.find_window()) << "scale " << scale << ": no window; " << g.err();
     int w = 0, h = 0;
     ASSERT_TRUE(g.window_size(w, h));
