@@ -1,0 +1,22 @@
+// timer_watch.h -- keeps count of the SDL timers the game has started and not yet removed.
+//
+// The soak links its own SDL_AddTimer and SDL_RemoveTimer in front of SDL's: each passes the
+// call on to the real one and notes the id, so "no timer runs between games" can be checked
+// after every event without waiting on the clock.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+
+// 1 while id was returned by SDL_AddTimer and has not been passed to SDL_RemoveTimer since.
+int timer_live(SDL_TimerID id);
+
+// How many timers are live in that sense. A gravity timer that ended itself by returning 0
+// stays counted until the game removes it, as the game itself believes.
+size_t live_timer_count();
+
+// SDL_RemoveTimer calls that named a live timer but were refused by SDL, and calls that named
+// an id never started or already removed. Neither should happen in the game.
+size_t refused_removals();
+size_t stray_removals();
