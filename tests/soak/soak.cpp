@@ -30,7 +30,7 @@
 namespace {
 
 struct run_totals {
-  long events = 0, games = 0, locks = 0, rows = 0, tetrises = 0, seam_pieces = 0;
+  long events = 0, games = 0, locks = 0, rows = 0, four_row_clears = 0, seam_pieces = 0;
   long wrap_games[2] = {0, 0};
   long timer_events = 0;  // posted by SDL's timers and thrown away
   int most_lines = 0;
@@ -222,7 +222,7 @@ void note_totals(const before &b) {
     totals.locks++;
     int gained = lines - b.lines;
     totals.rows += gained;
-    totals.tetrises += gained == 4;
+    totals.four_row_clears += gained == 4;
     if (lines > totals.most_lines) totals.most_lines = lines;
     if (drop_interval.load() < totals.fastest) totals.fastest = drop_interval.load();
   }
@@ -319,7 +319,7 @@ int main(int argc, char **argv) {
          "%d ms, %ld events with a piece across the seam, %ld timer events discarded, %zu "
          "removals of a timer SDL had ended, %.1f s\n",
          static_cast<unsigned long long>(seed), totals.events, totals.games, totals.wrap_games[1],
-         totals.wrap_games[0], totals.locks, totals.rows, totals.tetrises, totals.most_lines,
+         totals.wrap_games[0], totals.locks, totals.rows, totals.four_row_clears, totals.most_lines,
          totals.fastest, totals.seam_pieces, totals.timer_events, refused_removals(), secs);
   // End any game still running, so the leak check at exit sees only what a game leaves behind.
   if (playing) end_fixture_game();
