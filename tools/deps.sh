@@ -5,8 +5,8 @@
 set -eu
 
 build="cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev"
-test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev libsdl1.2-compat clang libclang-rt-14-dev valgrind dpkg-dev desktop-file-utils appstream man-db"
-bench="$test libbenchmark-dev gnuplot-nox libxext-dev python3"
+test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev libsdl1.2-compat dpkg-dev desktop-file-utils appstream man-db"
+bench="$test libbenchmark-dev gnuplot-nox libxext-dev python3 valgrind"
 deb="$build dpkg-dev desktop-file-utils appstream man-db"
 
 case "${1:-build}" in
