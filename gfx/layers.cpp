@@ -1,11 +1,11 @@
 // layers.cpp -- the seam rule, and the whole and partial repaints of the falling piece.
 #include "gfx/layers.h"
 
-#include "game/pieces.h"
-#include "game/state.h"
-
 #include <cstdio>
 #include <cstdlib>
+
+#include "game/pieces.h"
+#include "game/state.h"
 
 void blit_sprite_wrapped(SDL_Surface *sprite, SDL_Surface *target, SDL_Rect *dest) {
   SDL_UpperBlit(sprite, nullptr, target, dest);
