@@ -181,6 +181,23 @@ int same_pixels(SDL_Surface *a, SDL_Surface *b, int x, int y, int w, int h) {
   return 1;
 }
 
+std::string pixel_difference(SDL_Surface *got, SDL_Surface *want, int x, int y, int w, int h) {
+  int count = 0;
+  std::ostringstream out;
+  for (int j = y; j < y + h; j++) {
+    for (int i = x; i < x + w; i++) {
+      rgb g = pixel_at(got, i, j), e = pixel_at(want, i, j);
+      if (g == e) continue;
+      if (count++ == 0)
+        out << "first difference at (" << i << ", " << j << "): got " << int(g.r) << ","
+            << int(g.g) << "," << int(g.b) << " want " << int(e.r) << "," << int(e.g) << ","
+            << int(e.b);
+    }
+  }
+  if (count) out << "; " << count << " pixels differ";
+  return out.str();
+}
+
 void expect_layer_invariants() {
   ASSERT_NE(settled_layer, nullptr);
   ASSERT_NE(board_image, nullptr);

@@ -55,6 +55,10 @@ SDL_Surface *expected_well();
 // 1 when rectangle (x, y, w, h) of a equals the same rectangle of b, pixel value for value.
 int same_pixels(SDL_Surface *a, SDL_Surface *b, int x, int y, int w, int h);
 
+// Where rectangle (x, y, w, h) of got first differs from want, compared as RGB, and how many
+// pixels differ; "" when they agree. What a failing picture test prints.
+std::string pixel_difference(SDL_Surface *got, SDL_Surface *want, int x, int y, int w, int h);
+
 // Checks the invariants that hold between two locks: no full row, settled_layer non-black
 // exactly in taken cells, board_image equal to background plus the layer. Adds failures
 // with the board printed.

@@ -26,28 +26,10 @@ const std::vector<std::string> stack = {
     "...1..2...",  // row 19
 };
 
-// Where rectangle (x, y, w, h) of got first differs from want (compared as RGB), or "".
-std::string first_difference(SDL_Surface *got, SDL_Surface *want, int x, int y, int w, int h) {
-  int count = 0;
-  std::ostringstream out;
-  for (int j = y; j < y + h; j++) {
-    for (int i = x; i < x + w; i++) {
-      rgb g = pixel_at(got, i, j), e = pixel_at(want, i, j);
-      if (g == e) continue;
-      if (count++ == 0)
-        out << "first difference at (" << i << ", " << j << "): got " << int(g.r) << ","
-            << int(g.g) << "," << int(g.b) << " want " << int(e.r) << "," << int(e.g) << ","
-            << int(e.b);
-    }
-  }
-  if (count) out << "; " << count << " pixels differ";
-  return out.str();
-}
-
 // The whole well on screen against expected_well().
 std::string well_difference() {
   SDL_Surface *want = expected_well();
-  std::string d = first_difference(screen, want, 0, 0, WELL_W, WELL_H);
+  std::string d = pixel_difference(screen, want, 0, 0, WELL_W, WELL_H);
   SDL_FreeSurface(want);
   return d;
 }
@@ -157,7 +139,7 @@ TEST(SeamRule, WrapOffRightmostShapesAreDrawnWholeInOneBlit) {
       start_fixture_game({}, k, s, col - 1, row, 0);
       move_right();
       ASSERT_EQ(cur_col, col) << board_text();
-      EXPECT_EQ(first_difference(screen, board_image, 0, 0, col * CELL_SIZE, WELL_H), "")
+      EXPECT_EQ(pixel_difference(screen, board_image, 0, 0, col * CELL_SIZE, WELL_H), "")
           << "left of the piece\n"
           << board_text();
       EXPECT_EQ(well_difference(), "") << board_text();
@@ -260,7 +242,7 @@ TEST(RedrawPiece, WindowTakesInThePreviousImageAndNothingElse) {
     }
     EXPECT_EQ(outside_changed, 0) << "pixels outside the window repainted";
     SDL_Surface *want = expected_well();
-    EXPECT_EQ(first_difference(screen, want, w.x, w.y, w.w, w.h), "") << "inside the window\n"
+    EXPECT_EQ(pixel_difference(screen, want, w.x, w.y, w.w, w.h), "") << "inside the window\n"
                                                                         << board_text();
     SDL_FreeSurface(want);
     end_fixture_game();
@@ -286,7 +268,7 @@ TEST(RedrawPiece, TurnOutOfTheSeamLeavesNoStrayCell) {
     start_fixture_game({}, 0, 1, 7, 5, 1);
     c.turn();
     ASSERT_EQ(cur_rot, 0) << board_text();
-    EXPECT_EQ(first_difference(screen, board_image, 0, 5 * CELL_SIZE, CELL_SIZE, CELL_SIZE), "")
+    EXPECT_EQ(pixel_difference(screen, board_image, 0, 5 * CELL_SIZE, CELL_SIZE, CELL_SIZE), "")
         << "stray cell at column 0\n"
         << board_text();
     EXPECT_EQ(well_difference(), "") << board_text();

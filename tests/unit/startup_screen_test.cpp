@@ -4,7 +4,6 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 
 #include "game/state.h"
@@ -15,24 +14,6 @@ namespace {
 // The program's start values, read before any test or start-up has run.
 const int wrap_mode_at_load = wrap_mode;
 const int playing_at_load = playing;
-
-// The first pixel of rectangle (x, y, w, h) where a and b hold different values, or "".
-// Both surfaces must share one pixel format.
-std::string raw_difference(SDL_Surface *a, SDL_Surface *b, int x, int y, int w, int h) {
-  int count = 0;
-  std::ostringstream out;
-  for (int j = y; j < y + h; j++) {
-    for (int i = x; i < x + w; i++) {
-      Uint32 pa = raw_pixel(a, i, j), pb = raw_pixel(b, i, j);
-      if (pa == pb) continue;
-      if (count++ == 0)
-        out << "first difference at (" << i << ", " << j << "): 0x" << std::hex << pa
-            << " against 0x" << pb << std::dec;
-    }
-  }
-  if (count) out << "; " << count << " pixels differ";
-  return out.str();
-}
 
 }  // namespace
 
@@ -53,7 +34,7 @@ TEST(StartScreen, WellRowsShowBackPng) {
   ASSERT_GE(background->h, WELL_H);
   SDL_Surface *back = SDL_ConvertSurface(background, start->format, SDL_SWSURFACE);
   ASSERT_NE(back, nullptr);
-  EXPECT_EQ(raw_difference(start, back, 0, 0, WELL_W, WELL_H), "");
+  EXPECT_EQ(pixel_difference(start, back, 0, 0, WELL_W, WELL_H), "");
   SDL_FreeSurface(back);
 }
 
@@ -73,7 +54,7 @@ TEST(StartScreen, TitleIsCentredOnTheMiddleColumnBelowTheWell) {
   SDL_FillRect(want, &strip, SDL_MapRGB(want->format, 0, 0, 0));
   SDL_Rect at = {static_cast<Sint16>(100 - title->w / 2), WELL_H, 0, 0};
   SDL_UpperBlit(title, nullptr, want, &at);
-  EXPECT_EQ(raw_difference(start, want, 0, WELL_H, SCREEN_W, SCREEN_H - WELL_H), "")
+  EXPECT_EQ(pixel_difference(start, want, 0, WELL_H, SCREEN_W, SCREEN_H - WELL_H), "")
       << "title " << title->w << " x " << title->h << " expected at x " << 100 - title->w / 2;
 
   // The check above can only fail where the title shows: there is white to compare.
