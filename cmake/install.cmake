@@ -52,11 +52,8 @@ install(CODE "
 
 install(TARGETS norvu RUNTIME DESTINATION ${NORVU_INSTALL_LIBDIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/dist/norvu DESTINATION ${NORVU_INSTALL_GAMESDIR})
-install(FILES
-    ${PROJECT_SOURCE_DIR}/assets/blocks.png
-    ${PROJECT_SOURCE_DIR}/assets/back.png
-    ${PROJECT_SOURCE_DIR}/assets/pakenham.ttf
-    ${PROJECT_SOURCE_DIR}/assets/pakenham-LICENSE.txt
+list(TRANSFORM NORVU_DATA PREPEND ${NORVU_DATA_DIR}/ OUTPUT_VARIABLE norvu_data_files)
+install(FILES ${norvu_data_files} ${NORVU_FONT_LICENSE}
   DESTINATION ${NORVU_INSTALL_DATADIR})
 install(FILES ${NORVU_DIST}/norvu.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
 foreach(size 64 128 256)
