@@ -24,8 +24,8 @@
 #include "game/state.h"
 #include "soak/oracle.h"
 #include "soak/stream.h"
-#include "soak/timer_watch.h"
 #include "support/fixture.h"
+#include "support/timer_watch.h"
 
 namespace {
 

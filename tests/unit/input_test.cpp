@@ -1,6 +1,5 @@
 // input_test.cpp -- the input dispatch fed with SDL event records: the key table in and
 // between games, and the auto-repeat driven by posting its events by hand.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,17 +16,7 @@
 #include "game/pieces.h"
 #include "game/state.h"
 #include "support/fixture.h"
-
-// Every timer the game starts goes through SDL_AddTimer. SDL may hand a timer started right
-// after another was removed the same id, so counting the starts is what tells a repeat left
-// running from one stopped and started again; the calls go on to SDL unchanged.
-static int timer_starts = 0;
-extern "C" SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void *param) {
-  using add_timer = SDL_TimerID (*)(Uint32, SDL_NewTimerCallback, void *);
-  static add_timer real = reinterpret_cast<add_timer>(dlsym(RTLD_NEXT, "SDL_AddTimer"));
-  timer_starts++;
-  return real(interval, callback, param);
-}
+#include "support/timer_watch.h"
 
 namespace {
 
@@ -259,7 +248,7 @@ TEST(Input, AutoRepeat) {
     int n = 0;
     for (const step &s : t.steps) {
       n++;
-      int starts = timer_starts;
+      size_t starts = timer_starts();
       if (s.what == step::DOWN) press(static_cast<SDLKey>(s.arg));
       else if (s.what == step::UP) release(static_cast<SDLKey>(s.arg));
       else post(s.arg);
@@ -271,7 +260,7 @@ TEST(Input, AutoRepeat) {
       // A repeat that runs on keeps its timer: a second press changes only the direction.
       if (running && repeat_timer) {
         EXPECT_EQ(repeat_timer, running) << "restarted at " << what;
-        EXPECT_EQ(timer_starts, starts) << "a running repeat was started again at " << what;
+        EXPECT_EQ(timer_starts(), starts) << "a running repeat was started again at " << what;
       }
       running = repeat_timer;
     }

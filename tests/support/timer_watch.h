@@ -1,13 +1,18 @@
 // timer_watch.h -- keeps count of the SDL timers the game has started and not yet removed.
 //
-// The soak links its own SDL_AddTimer and SDL_RemoveTimer in front of SDL's: each passes the
-// call on to the real one and notes the id, so "no timer runs between games" can be checked
-// after every event without waiting on the clock.
+// An executable linking norvu_timer_watch has its own SDL_AddTimer and SDL_RemoveTimer in front
+// of SDL's: each passes the call on to the real one and notes the id, so "no timer runs between
+// games" can be checked after every event without waiting on the clock.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstddef>
+
+// SDL_AddTimer calls so far. SDL may hand a timer started right after another was removed the
+// same id, so counting the starts is what tells a timer left running from one stopped and
+// started again.
+size_t timer_starts();
 
 // 1 while id was returned by SDL_AddTimer and has not been passed to SDL_RemoveTimer since.
 int timer_live(SDL_TimerID id);

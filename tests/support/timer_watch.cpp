@@ -1,5 +1,5 @@
 // timer_watch.cpp -- SDL_AddTimer and SDL_RemoveTimer, noted on their way to SDL's own.
-#include "soak/timer_watch.h"
+#include "support/timer_watch.h"
 
 #include <dlfcn.h>
 
@@ -9,6 +9,7 @@
 
 // Only the main thread starts and removes timers (the game's rule), so no lock here.
 static std::map<SDL_TimerID, int> live;  // id -> times started and not removed
+static size_t starts = 0;
 static size_t refused = 0;
 static size_t stray = 0;
 
@@ -27,6 +28,7 @@ template <class F> static F real(const char *name) {
 
 extern "C" SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void *param) {
   static add_fn add = real<add_fn>("SDL_AddTimer");
+  starts++;
   SDL_TimerID id = add(interval, callback, param);
   if (id != nullptr) live[id]++;
   return id;
@@ -54,5 +56,6 @@ size_t live_timer_count() {
   return n;
 }
 
+size_t timer_starts() { return starts; }
 size_t refused_removals() { return refused; }
 size_t stray_removals() { return stray; }
