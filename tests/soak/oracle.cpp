@@ -8,6 +8,7 @@
 #include "game/board.h"
 #include "game/pieces.h"
 #include "game/state.h"
+#include "support/fixture.h"
 
 static SDL_Surface *tile_plain[6];  // colour 1-5 tile, every pixel copied
 static SDL_Surface *tile_keyed[6];  // the same, black transparent, as a sprite draws it
@@ -24,12 +25,8 @@ static SDL_Surface *well_surface() {
 
 void oracle_init() {
   for (int colour = 1; colour <= 5; colour++) {
-    SDL_Rect src = {static_cast<Sint16>((colour - 1) * CELL_SIZE), 0, CELL_SIZE, CELL_SIZE};
-    for (SDL_Surface **slot : {&tile_plain[colour], &tile_keyed[colour]}) {
-      *slot = SDL_CreateRGBSurface(SDL_SWSURFACE, CELL_SIZE, CELL_SIZE, 16, 0, 0, 0, 0);
-      SDL_Rect s = src;
-      SDL_UpperBlit(block_tiles, &s, *slot, nullptr);
-    }
+    tile_plain[colour] = tile16(colour);
+    tile_keyed[colour] = tile16(colour);
     SDL_SetColorKey(tile_keyed[colour], SDL_SRCCOLORKEY, 0);
   }
   want_layer = well_surface();

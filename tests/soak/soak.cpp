@@ -234,12 +234,7 @@ void note_totals(const before &b) {
   }
 }
 
-long drain_timer_events() {
-  long n = 0;
-  SDL_Event e;
-  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) n++;
-  return n;
-}
+long drain_timer_events() { return static_cast<long>(drain_events().size()); }
 
 void usage() {
   fprintf(stderr, "usage: soak [--seed N] [--events N] [--games N] [--quick]\n");

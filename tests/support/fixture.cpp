@@ -66,6 +66,12 @@ void set_board(const std::vector<std::string> &rows) {
   }
 }
 
+std::vector<std::string> well(const std::vector<std::pair<int, std::string>> &given) {
+  std::vector<std::string> rows(BOARD_ROWS, std::string(BOARD_COLS, '.'));
+  for (const auto &[row, text] : given) rows[static_cast<size_t>(row)] = text;
+  return rows;
+}
+
 std::string board_text() {
   std::vector<std::string> rows(BOARD_ROWS, std::string(BOARD_COLS, '.'));
   for (int row = 0; row < BOARD_ROWS; row++)
@@ -85,10 +91,9 @@ std::string board_text() {
   return out.str();
 }
 
-// The tile of a colour number in the sprites' 16-bit format.
-static SDL_Surface *tile16(int colour) {
+SDL_Surface *tile16(int n) {
   SDL_Surface *tile = SDL_CreateRGBSurface(SDL_SWSURFACE, CELL_SIZE, CELL_SIZE, 16, 0, 0, 0, 0);
-  SDL_Rect src = {static_cast<Sint16>((colour - 1) * CELL_SIZE), 0, CELL_SIZE, CELL_SIZE};
+  SDL_Rect src = {static_cast<Sint16>((n - 1) * CELL_SIZE), 0, CELL_SIZE, CELL_SIZE};
   SDL_UpperBlit(block_tiles, &src, tile, nullptr);
   return tile;
 }
@@ -154,6 +159,17 @@ rgb pixel_at(SDL_Surface *surface, int x, int y) {
   return c;
 }
 
+void fill_rect(SDL_Surface *surface, int x, int y, int w, int h, rgb colour) {
+  SDL_Rect area = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w),
+                   static_cast<Uint16>(h)};
+  SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, colour.r, colour.g, colour.b));
+}
+
+surface_ptr copy_of(SDL_Surface *surface) {
+  // The conversion copies every pixel as it is, colour key or not.
+  return surface_ptr(SDL_ConvertSurface(surface, surface->format, SDL_SWSURFACE), SDL_FreeSurface);
+}
+
 std::vector<Uint32> snapshot(SDL_Surface *surface) {
   std::vector<Uint32> out;
   out.reserve(static_cast<size_t>(surface->w * surface->h));
@@ -163,22 +179,15 @@ std::vector<Uint32> snapshot(SDL_Surface *surface) {
 }
 
 SDL_Surface *expected_well() {
-  SDL_Surface *well = SDL_CreateRGBSurface(SDL_SWSURFACE, WELL_W, WELL_H, 16, 0, 0, 0, 0);
-  SDL_UpperBlit(board_image, nullptr, well, nullptr);
+  SDL_Surface *want = SDL_CreateRGBSurface(SDL_SWSURFACE, WELL_W, WELL_H, 16, 0, 0, 0, 0);
+  SDL_UpperBlit(board_image, nullptr, want, nullptr);
   SDL_Surface *sprite = piece_sprites[cur_kind][cur_rot];
   // The part past the right edge shows again from the left edge, in the same rows.
   for (int x : {cur_col * CELL_SIZE, cur_col * CELL_SIZE - WELL_W}) {
     SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(cur_row * CELL_SIZE), 0, 0};
-    SDL_UpperBlit(sprite, nullptr, well, &at);
+    SDL_UpperBlit(sprite, nullptr, want, &at);
   }
-  return well;
-}
-
-int same_pixels(SDL_Surface *a, SDL_Surface *b, int x, int y, int w, int h) {
-  for (int j = y; j < y + h; j++)
-    for (int i = x; i < x + w; i++)
-      if (!(pixel_at(a, i, j) == pixel_at(b, i, j))) return 0;
-  return 1;
+  return want;
 }
 
 std::string pixel_difference(SDL_Surface *got, SDL_Surface *want, int x, int y, int w, int h) {
@@ -196,6 +205,17 @@ std::string pixel_difference(SDL_Surface *got, SDL_Surface *want, int x, int y, 
   }
   if (count) out << "; " << count << " pixels differ";
   return out.str();
+}
+
+std::string well_difference() {
+  SDL_Surface *want = expected_well();
+  std::string d = pixel_difference(screen, want, 0, 0, WELL_W, WELL_H);
+  SDL_FreeSurface(want);
+  return d;
+}
+
+std::string strip_difference(SDL_Surface *before) {
+  return pixel_difference(screen, before, 0, WELL_H, SCREEN_W, SCREEN_H - WELL_H);
 }
 
 void expect_layer_invariants() {
@@ -225,7 +245,7 @@ void expect_layer_invariants() {
   SDL_Surface *composed = SDL_CreateRGBSurface(SDL_SWSURFACE, WELL_W, WELL_H, 16, 0, 0, 0, 0);
   SDL_UpperBlit(background, nullptr, composed, nullptr);
   SDL_UpperBlit(settled_layer, nullptr, composed, nullptr);
-  EXPECT_TRUE(same_pixels(composed, board_image, 0, 0, WELL_W, WELL_H))
+  EXPECT_EQ(pixel_difference(board_image, composed, 0, 0, WELL_W, WELL_H), "")
       << "board_image is not background plus settled_layer\n"
       << board_text();
   SDL_FreeSurface(composed);
@@ -250,11 +270,9 @@ SDL_Event user_event(int code) {
   return e;
 }
 
-std::vector<int> drain_events() {
-  std::vector<int> codes(4, 0);
+std::vector<SDL_Event> drain_events() {
+  std::vector<SDL_Event> out;
   SDL_Event e;
-  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
-    if (e.type == SDL_USEREVENT && e.user.code >= 0 && e.user.code < 4) codes[e.user.code]++;
-  }
-  return codes;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) out.push_back(e);
+  return out;
 }

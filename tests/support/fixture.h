@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Brings up SDL with the dummy video driver once per process, opens the 200 x 450 window,
@@ -17,12 +19,18 @@ void ensure_sdl();
 SDL_Surface *start_screen();
 
 // Puts every program-wide game variable back to the state after start-up: no game, no
-// layers, no timers, an empty board, wrap mode on, the start screen drawn on screen.
+// layers, no timers, an empty board, wrap mode on, drop_event and repeat_event as start-up
+// fills them (other tests may have spoilt them), the well's background drawn on screen and
+// SDL's event queue empty.
 void reset_game_state();
 
 // Fills board from text rows, top row first; the rows given are the bottom rows of the well.
 // '#' or a digit 1-5 is a taken cell ('#' holds colour 1), '.' is empty.
 void set_board(const std::vector<std::string> &rows);
+
+// All 20 rows of the well, empty but for the (row, text) pairs given: how a test writes a
+// board for set_board and start_fixture_game, e.g. well({{19, "####.#####"}}).
+std::vector<std::string> well(const std::vector<std::pair<int, std::string>> &given);
 
 // The board as 20 text rows, '.' for empty and the colour digit for taken, with the falling
 // piece's cells shown as '@': what a failing test prints.
@@ -45,19 +53,35 @@ struct rgb {
 rgb pixel_at(SDL_Surface *surface, int x, int y);
 Uint32 raw_pixel(SDL_Surface *surface, int x, int y);
 
-// A copy of a surface's pixels, for before/after comparisons.
+// Paints rectangle (x, y, w, h) of a surface in one colour: a marker that a drawing must keep
+// or must cover.
+void fill_rect(SDL_Surface *surface, int x, int y, int w, int h, rgb colour);
+constexpr rgb MARKER = {255, 0, 255};
+
+// Tile n (1-5) of block_tiles in the 16-bit format of the sprites and the layers, as a cell
+// of either receives it; the caller frees it.
+SDL_Surface *tile16(int n);
+
+// A copy of a surface in its own format, freed when the value goes: the "before" of a
+// before/after comparison through pixel_difference.
+using surface_ptr = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface *)>;
+surface_ptr copy_of(SDL_Surface *surface);
+
+// A surface's pixel values, row by row.
 std::vector<Uint32> snapshot(SDL_Surface *surface);
 
 // Expected well: board_image with the falling piece drawn by the seam rule, as a surface the
 // caller frees. Compared against screen's top 400 rows.
 SDL_Surface *expected_well();
 
-// 1 when rectangle (x, y, w, h) of a equals the same rectangle of b, pixel value for value.
-int same_pixels(SDL_Surface *a, SDL_Surface *b, int x, int y, int w, int h);
-
 // Where rectangle (x, y, w, h) of got first differs from want, compared as RGB, and how many
-// pixels differ; "" when they agree. What a failing picture test prints.
+// pixels differ; "" when they agree. Every picture comparison goes through it, so a failing
+// one says where: EXPECT_EQ(pixel_difference(...), "").
 std::string pixel_difference(SDL_Surface *got, SDL_Surface *want, int x, int y, int w, int h);
+// The same for the well on screen against expected_well(), and for the strip below the well
+// on screen against that of before.
+std::string well_difference();
+std::string strip_difference(SDL_Surface *before);
 
 // Checks the invariants that hold between two locks: no full row, settled_layer non-black
 // exactly in taken cells, board_image equal to background plus the layer. Adds failures
@@ -68,6 +92,5 @@ void expect_layer_invariants();
 SDL_Event key_event(Uint8 type, SDLKey key, SDLMod mod = KMOD_NONE);
 SDL_Event user_event(int code);
 
-// Removes every event waiting in SDL's queue; returns how many user events with each code
-// were there (index = code, 0 to 3).
-std::vector<int> drain_events();
+// Takes every event waiting in SDL's queue out of it, oldest first.
+std::vector<SDL_Event> drain_events();

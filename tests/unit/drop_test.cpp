@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "app/timers.h"
@@ -20,13 +19,6 @@
 namespace {
 
 using rows_t = std::vector<std::string>;
-
-// All 20 rows of the well, empty but for the (row, text) pairs given.
-rows_t well(std::vector<std::pair<int, std::string>> given) {
-  rows_t rows(BOARD_ROWS, "..........");
-  for (auto &[row, text] : given) rows[static_cast<size_t>(row)] = text;
-  return rows;
-}
 
 // The board as 20 rows of '.' and colour digits, without the falling piece.
 rows_t board_rows() {
@@ -49,34 +41,11 @@ void expect_board(rows_t expected, const std::string &what) {
   ADD_FAILURE() << what << ": board (left) differs from expected (right)\n" << out;
 }
 
-const rgb MARKER = {255, 0, 255};
-
-void fill(SDL_Surface *s, int x, int y, int w, int h, rgb c) {
-  SDL_Rect r = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w),
-                static_cast<Uint16>(h)};
-  SDL_FillRect(s, &r, SDL_MapRGB(s->format, c.r, c.g, c.b));
-}
-
 int count_colour(SDL_Surface *s, int x, int y, int w, int h, rgb c) {
   int n = 0;
   for (int j = y; j < y + h; j++)
     for (int i = x; i < x + w; i++) n += pixel_at(s, i, j) == c;
   return n;
-}
-
-// The pixels of a rectangle of a surface, for before/after comparisons.
-std::vector<Uint32> region(SDL_Surface *s, int x, int y, int w, int h) {
-  std::vector<Uint32> out;
-  for (int j = y; j < y + h; j++)
-    for (int i = x; i < x + w; i++) out.push_back(raw_pixel(s, i, j));
-  return out;
-}
-
-bool well_shows_expected() {
-  SDL_Surface *expected = expected_well();
-  bool same = same_pixels(screen, expected, 0, 0, WELL_W, WELL_H);
-  SDL_FreeSurface(expected);
-  return same;
 }
 
 // The piece that follows a lock under this seed, placed by the rule from the first rand().
@@ -100,11 +69,10 @@ TEST(Drop, StepDownChangesOnlyTheRow) {
   SDL_TimerID repeat = repeat_timer;
   rows_t board_before = board_rows();
   SDL_Surface *layer = settled_layer, *image = board_image;
-  std::vector<Uint32> layer_before = snapshot(settled_layer);
-  std::vector<Uint32> image_before = snapshot(board_image);
-  std::vector<Uint32> strip_before = region(screen, 0, WELL_H, SCREEN_W, SCREEN_H - WELL_H);
+  surface_ptr layer_before = copy_of(settled_layer), image_before = copy_of(board_image);
+  surface_ptr screen_before = copy_of(screen);
   // A marker far from the piece: a step down repaints only around the piece.
-  fill(screen, 180, 0, CELL_SIZE, CELL_SIZE, MARKER);
+  fill_rect(screen, 180, 0, CELL_SIZE, CELL_SIZE, MARKER);
 
   drop_step();
 
@@ -116,18 +84,19 @@ TEST(Drop, StepDownChangesOnlyTheRow) {
   expect_board(board_before, "after a step down");
   EXPECT_EQ(settled_layer, layer);
   EXPECT_EQ(board_image, image);
-  EXPECT_TRUE(snapshot(settled_layer) == layer_before) << "settled_layer changed";
-  EXPECT_TRUE(snapshot(board_image) == image_before) << "board_image changed";
+  EXPECT_EQ(pixel_difference(settled_layer, layer_before.get(), 0, 0, WELL_W, WELL_H), "")
+      << "settled_layer changed";
+  EXPECT_EQ(pixel_difference(board_image, image_before.get(), 0, 0, WELL_W, WELL_H), "")
+      << "board_image changed";
   EXPECT_EQ(lines, 7);
   EXPECT_EQ(drop_interval.load(), 361);
   EXPECT_EQ(repeat_timer, repeat) << "a step down must not stop the repeat";
-  EXPECT_TRUE(region(screen, 0, WELL_H, SCREEN_W, SCREEN_H - WELL_H) == strip_before)
-      << "a step down repainted the strip";
+  EXPECT_EQ(strip_difference(screen_before.get()), "") << "a step down repainted the strip";
   EXPECT_EQ(count_colour(screen, 180, 0, CELL_SIZE, CELL_SIZE, MARKER), CELL_SIZE * CELL_SIZE)
       << "a step down repainted the whole well";
   SDL_Surface *expected = expected_well();
-  fill(expected, 180, 0, CELL_SIZE, CELL_SIZE, MARKER);
-  EXPECT_TRUE(same_pixels(screen, expected, 0, 0, WELL_W, WELL_H)) << board_text();
+  fill_rect(expected, 180, 0, CELL_SIZE, CELL_SIZE, MARKER);
+  EXPECT_EQ(pixel_difference(screen, expected, 0, 0, WELL_W, WELL_H), "") << board_text();
   SDL_FreeSurface(expected);
   end_fixture_game();
 }
@@ -140,8 +109,8 @@ TEST(Drop, LockWithoutClearing) {
   lines = 3;
   drop_interval.store(425);
   start_repeat();
-  fill(screen, 0, 428, SCREEN_W, 22, MARKER);
-  std::vector<Uint32> title_before = region(screen, 0, WELL_H, SCREEN_W, 28);
+  fill_rect(screen, 0, 428, SCREEN_W, 22, MARKER);
+  surface_ptr before = copy_of(screen);
   next_piece next = next_after(seed, 0);
   srand(seed);
 
@@ -153,16 +122,18 @@ TEST(Drop, LockWithoutClearing) {
   EXPECT_EQ(repeat_timer, nullptr) << "a lock stops the repeat timer";
   EXPECT_EQ(playing, 1);
   EXPECT_EQ(count_colour(screen, 0, 428, SCREEN_W, 22, MARKER), 0) << "panel not repainted";
-  EXPECT_TRUE(region(screen, 0, WELL_H, SCREEN_W, 28) == title_before) << "title rows touched";
+  EXPECT_EQ(pixel_difference(screen, before.get(), 0, WELL_H, SCREEN_W, 28), "")
+      << "title rows touched";
   // The panel shows what draw_status paints for the unchanged count.
-  std::vector<Uint32> panel = region(screen, 0, 428, SCREEN_W, 22);
+  surface_ptr locked = copy_of(screen);
   draw_status();
-  EXPECT_TRUE(region(screen, 0, 428, SCREEN_W, 22) == panel) << "panel not drawn for 3 lines";
+  EXPECT_EQ(pixel_difference(locked.get(), screen, 0, 428, SCREEN_W, 22), "")
+      << "panel not drawn for 3 lines";
   EXPECT_EQ(cur_kind, next.kind);
   EXPECT_EQ(cur_rot, next.rot);
   EXPECT_EQ(cur_col, next.col);
   EXPECT_EQ(cur_row, 0);
-  EXPECT_TRUE(well_shows_expected()) << "new piece not shown over board_image\n" << board_text();
+  EXPECT_EQ(well_difference(), "") << "new piece not shown over board_image\n" << board_text();
   expect_layer_invariants();
   end_fixture_game();
 }
@@ -225,7 +196,7 @@ TEST(Drop, RowsRemoved) {
     EXPECT_TRUE(settled_layer->flags & SDL_SRCCOLORKEY) << "settled_layer lost its colour key";
     EXPECT_EQ(settled_layer->format->colorkey, 0u);
     expect_layer_invariants();
-    EXPECT_TRUE(well_shows_expected()) << board_text();
+    EXPECT_EQ(well_difference(), "") << board_text();
     end_fixture_game();
   }
 }
@@ -341,7 +312,7 @@ TEST(Drop, GameOver) {
   gravity_timer = SDL_AddTimer(1000000, gravity_tick, nullptr);
   ASSERT_NE(gravity_timer, nullptr);
   start_repeat();
-  fill(screen, 0, 428, SCREEN_W, 22, MARKER);
+  fill_rect(screen, 0, 428, SCREEN_W, 22, MARKER);
   srand(seed);
 
   drop_step();
@@ -361,13 +332,12 @@ TEST(Drop, GameOver) {
 
   // The last picture: the settled blocks with the piece that did not fit over them. The same
   // board and piece shown by the fixture is what the screen must hold.
-  SDL_Surface *last = SDL_ConvertSurface(screen, screen->format, SDL_SWSURFACE);
+  surface_ptr last = copy_of(screen);
   int kind = cur_kind, rot = cur_rot, col = cur_col;
   start_fixture_game(blocked_after, kind, rot, col, 0, 1);
-  EXPECT_TRUE(same_pixels(last, screen, 0, 0, WELL_W, WELL_H))
+  EXPECT_EQ(pixel_difference(last.get(), screen, 0, 0, WELL_W, WELL_H), "")
       << "the last picture is not the stack with kind " << kind << " slot " << rot
       << " over it\n" << board_text();
-  SDL_FreeSurface(last);
   end_fixture_game();
 }
 
@@ -385,7 +355,7 @@ TEST(Drop, HardDropFromTheTopGoesToTheFloor) {
   EXPECT_EQ(cur_row, 0);
   EXPECT_EQ(cur_kind, next.kind);
   EXPECT_EQ(cur_col, next.col);
-  EXPECT_TRUE(well_shows_expected()) << board_text();
+  EXPECT_EQ(well_difference(), "") << board_text();
   expect_layer_invariants();
   end_fixture_game();
 }

@@ -58,12 +58,6 @@ std::string describe(const view &v) {
   return out.str();
 }
 
-// Board rows for set_board starting at well row `top`, the given rows first, empty below.
-std::vector<std::string> rows_from(int top, std::vector<std::string> rows) {
-  rows.resize(static_cast<size_t>(BOARD_ROWS - top));
-  return rows;
-}
-
 }  // namespace
 
 TEST(Input, KeysBetweenGames) {
@@ -209,7 +203,7 @@ std::vector<repeat_case> repeat_cases() {
        {down(l, 4, true, LEFT), up(r, 4, false, LEFT), down(l, 3, true, LEFT),
         up(SDLK_DOWN, 3, true, LEFT), up(SDLK_a, 3, true, LEFT), up(l, 3, false, LEFT)}},
       {"blocked by a settled cell: repeat steps that do not move go on",
-       rows_from(5, {"..#......."}), 0, 0, 3, 5, 0,
+       well({{5, "..#......."}}), 0, 0, 3, 5, 0,
        {down(l, 3, true, LEFT), tick(LEFT, 3, true, LEFT), tick(LEFT, 3, true, LEFT),
         up(l, 3, false, LEFT)}},
       {"other codes during a repeat do nothing", {}, 0, 0, 5, 5, 0,
@@ -293,9 +287,7 @@ TEST(Input, ALockStopsTheRepeat) {
 
 TEST(Input, EventsQueuedBeforeGameOverAreIgnoredAndReturnStartsAgain) {
   // Row 0 taken at columns 4 to 6: the lock of the square ends the game.
-  std::vector<std::string> rows(BOARD_ROWS, "..........");
-  rows[0] = "....111...";
-  start_fixture_game(rows, 4, 0, 0, 18, 1);
+  start_fixture_game(well({{0, "....111..."}}), 4, 0, 0, 18, 1);
   srand(1);
   post(EV_DROP);
   ASSERT_EQ(playing, 0) << board_text();

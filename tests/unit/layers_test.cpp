@@ -26,28 +26,6 @@ const std::vector<std::string> stack = {
     "...1..2...",  // row 19
 };
 
-// The whole well on screen against expected_well().
-std::string well_difference() {
-  SDL_Surface *want = expected_well();
-  std::string d = pixel_difference(screen, want, 0, 0, WELL_W, WELL_H);
-  SDL_FreeSurface(want);
-  return d;
-}
-
-void fill(SDL_Surface *s, int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b) {
-  SDL_Rect area = {static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w),
-                   static_cast<Uint16>(h)};
-  SDL_FillRect(s, &area, SDL_MapRGB(s->format, r, g, b));
-}
-
-// 1 when screen snapshots a and b agree in pixel rows first to last - 1.
-int same_rows(const std::vector<Uint32> &a, const std::vector<Uint32> &b, int first, int last) {
-  for (size_t i = static_cast<size_t>(first * SCREEN_W); i < static_cast<size_t>(last * SCREEN_W);
-       i++)
-    if (a[i] != b[i]) return 0;
-  return 1;
-}
-
 std::string rect_text(const SDL_Rect &r) {
   std::ostringstream out;
   out << "x " << r.x << " y " << r.y << " w " << r.w << " h " << r.h;
@@ -144,10 +122,11 @@ TEST(SeamRule, WrapOffRightmostShapesAreDrawnWholeInOneBlit) {
           << board_text();
       EXPECT_EQ(well_difference(), "") << board_text();
       // A further step right is refused and draws nothing.
-      std::vector<Uint32> before = snapshot(screen);
+      surface_ptr before = copy_of(screen);
       move_right();
       EXPECT_EQ(cur_col, col);
-      EXPECT_TRUE(snapshot(screen) == before) << "a refused step changed the screen";
+      EXPECT_EQ(pixel_difference(screen, before.get(), 0, 0, SCREEN_W, SCREEN_H), "")
+          << "a refused step changed the screen";
 
       // The seam rule itself: the first blit draws the whole sprite; blit_src is not touched.
       blit_src = {-7, -7, 7, 7};
@@ -212,9 +191,8 @@ TEST(RedrawPiece, WindowTakesInThePreviousImageAndNothingElse) {
 
     // The previous image on screen, the status strip marked.
     start_fixture_game(stack, c.kind, c.slot, prev_col, prev_row, 1);
-    fill(screen, 0, WELL_H, SCREEN_W, SCREEN_H - WELL_H, 200, 0, 200);
-    std::vector<Uint32> screen_before = snapshot(screen);
-    std::vector<Uint32> board_before = snapshot(board_image);
+    fill_rect(screen, 0, WELL_H, SCREEN_W, SCREEN_H - WELL_H, {200, 0, 200});
+    surface_ptr screen_before = copy_of(screen), board_before = copy_of(board_image);
     cur_col = c.col;
     cur_row = c.row;
     EXPECT_EQ(rect_text(erase_window()), rect_text(c.window)) << board_text();
@@ -222,12 +200,12 @@ TEST(RedrawPiece, WindowTakesInThePreviousImageAndNothingElse) {
     EXPECT_EQ(rect_text(blit_dst), rect_text(c.window)) << "updated rectangle";
     EXPECT_EQ(well_difference(), "") << "previous image not erased or piece not drawn\n"
                                      << board_text();
-    EXPECT_TRUE(snapshot(board_image) == board_before) << "the piece was drawn into board_image";
-    EXPECT_TRUE(same_rows(snapshot(screen), screen_before, WELL_H, SCREEN_H))
-        << "rows 400-449 changed";
+    EXPECT_EQ(pixel_difference(board_image, board_before.get(), 0, 0, WELL_W, WELL_H), "")
+        << "the piece was drawn into board_image";
+    EXPECT_EQ(strip_difference(screen_before.get()), "") << "rows 400-449 changed";
 
     // Again over a marked screen: exactly the window is repainted.
-    fill(screen, 0, 0, SCREEN_W, SCREEN_H, 0, 200, 200);
+    fill_rect(screen, 0, 0, SCREEN_W, SCREEN_H, {0, 200, 200});
     std::vector<Uint32> marked = snapshot(screen);
     redraw_piece();
     std::vector<Uint32> after = snapshot(screen);
@@ -295,14 +273,14 @@ TEST(ShowNewPiece, WholeWellIsRepaintedAndTheStripKept) {
     cur_col = c.col;
     cur_row = c.row;
     // Junk over the whole screen: the previous piece and anything else in the well must go.
-    fill(screen, 0, 0, SCREEN_W, SCREEN_H, 90, 160, 30);
-    fill(screen, 0, WELL_H, SCREEN_W, 30, 200, 0, 200);
-    std::vector<Uint32> before = snapshot(screen);
-    std::vector<Uint32> board_before = snapshot(board_image);
+    fill_rect(screen, 0, 0, SCREEN_W, SCREEN_H, {90, 160, 30});
+    fill_rect(screen, 0, WELL_H, SCREEN_W, 30, {200, 0, 200});
+    surface_ptr before = copy_of(screen), board_before = copy_of(board_image);
     show_new_piece();
     EXPECT_EQ(well_difference(), "") << board_text();
-    EXPECT_TRUE(same_rows(snapshot(screen), before, WELL_H, SCREEN_H)) << "rows 400-449 changed";
-    EXPECT_TRUE(snapshot(board_image) == board_before) << "the piece was drawn into board_image";
+    EXPECT_EQ(strip_difference(before.get()), "") << "rows 400-449 changed";
+    EXPECT_EQ(pixel_difference(board_image, board_before.get(), 0, 0, WELL_W, WELL_H), "")
+        << "the piece was drawn into board_image";
     end_fixture_game();
   }
 }

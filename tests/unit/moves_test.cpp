@@ -23,12 +23,6 @@ void run(op o) {
   }
 }
 
-// Board rows for set_board starting at well row `top`, the given rows first, empty below.
-std::vector<std::string> rows_from(int top, std::vector<std::string> rows) {
-  rows.resize(static_cast<size_t>(BOARD_ROWS - top));
-  return rows;
-}
-
 struct move_case {
   const char *name;
   std::vector<std::string> rows;
@@ -48,7 +42,7 @@ const move_case move_cases[] = {
      {L}, 0, 0, false},
     {"width 1 left at column 0, wrap on", {}, 0, 0, 0, 5, 1, {L}, 9, 0, true},
     {"width 3 left at column 0, wrap on: to columns 9, 0, 1", {}, 3, 0, 0, 5, 1, {L}, 9, 0, true},
-    {"width 3 left at column 0, wrap on, column 9 taken", rows_from(5, {".........#"}), 3, 0, 0,
+    {"width 3 left at column 0, wrap on, column 9 taken", well({{5, ".........#"}}), 3, 0, 0,
      5, 1, {L}, 0, 0, false},
     {"width 3 right at column 7, wrap off", {}, 3, 0, 7, 5, 0, {R}, 7, 0, false},
     {"width 3 right at column 6, wrap off", {}, 3, 0, 6, 5, 0, {R}, 7, 0, true},
@@ -58,11 +52,11 @@ const move_case move_cases[] = {
     {"width 3 right at column 8, wrap on: straddles the seam", {}, 3, 0, 8, 5, 1, {R}, 9, 0,
      true},
     {"width 3 right at column 9, wrap on: back in one piece", {}, 3, 0, 9, 5, 1, {R}, 0, 0, true},
-    {"right onto one settled cell", rows_from(17, {".......#.."}), 3, 0, 4, 17, 0, {R}, 4, 0,
+    {"right onto one settled cell", well({{17, ".......#.."}}), 3, 0, 4, 17, 0, {R}, 4, 0,
      false},
-    {"left onto one settled cell under the foot", rows_from(17, {"", "....#....."}), 3, 0, 4, 17,
+    {"left onto one settled cell under the foot", well({{18, "....#....."}}), 3, 0, 4, 17,
      0, {L}, 4, 0, false},
-    {"right across the seam onto one settled cell", rows_from(17, {".#........"}), 3, 0, 8, 17,
+    {"right across the seam onto one settled cell", well({{17, ".#........"}}), 3, 0, 8, 17,
      1, {R}, 8, 0, false},
     {"lying bar at row 17 turned clockwise: would need row 20", {}, 0, 1, 2, 17, 0, {CW}, 2, 1,
      false},
@@ -74,14 +68,14 @@ const move_case move_cases[] = {
     {"standing bar at column 7 turned, wrap on: lies across the seam", {}, 0, 0, 7, 5, 1, {CW}, 7,
      1, true},
     {"standing bar at column 7 turned, wrap on, column 0 of its row taken",
-     rows_from(5, {"#........."}), 0, 0, 7, 5, 1, {CCW}, 7, 0, false},
+     well({{5, "#........."}}), 0, 0, 7, 5, 1, {CCW}, 7, 0, false},
     {"lying bar across the seam turned to stand at column 7", {}, 0, 1, 7, 5, 1, {CW}, 7, 0,
      true},
     {"square turned clockwise: redrawn in slot 0", {}, 4, 0, 4, 5, 0, {CW}, 4, 0, true},
     {"square turned counter-clockwise: redrawn in slot 0", {}, 4, 0, 4, 5, 0, {CCW}, 4, 0, true},
-    {"turn onto one settled cell", rows_from(10, {".....#...."}), 1, 0, 4, 10, 0, {CW}, 4, 0,
+    {"turn onto one settled cell", well({{10, ".....#...."}}), 1, 0, 4, 10, 0, {CW}, 4, 0,
      false},
-    {"the other turn beside that cell", rows_from(10, {".....#...."}), 1, 0, 4, 10, 0, {CCW}, 4,
+    {"the other turn beside that cell", well({{10, ".....#...."}}), 1, 0, 4, 10, 0, {CCW}, 4,
      3, true},
     {"clockwise then counter-clockwise", {}, 2, 0, 4, 5, 0, {CW, CCW}, 4, 0, true},
     {"four clockwise turns", {}, 1, 0, 4, 5, 0, {CW, CW, CW, CW}, 4, 0, true},
@@ -104,10 +98,8 @@ TEST(Moves, Table) {
     memcpy(board_before, board, sizeof board);
     // A marker at the corner of the box where the piece should end up: every redraw repaints
     // that cell, so it survives exactly when nothing was drawn.
-    SDL_Rect mark = {static_cast<Sint16>(t.col_after * CELL_SIZE),
-                     static_cast<Sint16>(t.row * CELL_SIZE), CELL_SIZE, CELL_SIZE};
-    SDL_FillRect(screen, &mark, SDL_MapRGB(screen->format, 255, 0, 255));
-    std::vector<Uint32> before = snapshot(screen);
+    fill_rect(screen, t.col_after * CELL_SIZE, t.row * CELL_SIZE, CELL_SIZE, CELL_SIZE, MARKER);
+    surface_ptr before = copy_of(screen);
 
     for (op o : t.ops) run(o);
 
@@ -118,12 +110,11 @@ TEST(Moves, Table) {
     EXPECT_EQ(cur_kind, t.kind) << what;
     EXPECT_EQ(memcmp(board_before, board, sizeof board), 0) << "board changed " << what;
     if (t.drawn) {
-      SDL_Surface *well = expected_well();
-      EXPECT_TRUE(same_pixels(screen, well, 0, 0, WELL_W, WELL_H))
-          << "the well on screen is not board_image with the piece " << what;
-      SDL_FreeSurface(well);
+      EXPECT_EQ(well_difference(), "") << "the well on screen is not board_image with the piece "
+                                       << what;
     } else {
-      EXPECT_TRUE(snapshot(screen) == before) << "a refused move drew " << what;
+      EXPECT_EQ(pixel_difference(screen, before.get(), 0, 0, SCREEN_W, SCREEN_H), "")
+          << "a refused move drew " << what;
     }
     end_fixture_game();
   }

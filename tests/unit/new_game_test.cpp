@@ -42,17 +42,6 @@ TEST(NewGame, FirstPieceTable) {
 
 namespace {
 
-const rgb MARKER = {255, 0, 255};
-
-void fill_screen(rgb c) { SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, c.r, c.g, c.b)); }
-
-std::vector<Uint32> strip_pixels() {
-  std::vector<Uint32> out;
-  for (int y = WELL_H; y < SCREEN_H; y++)
-    for (int x = 0; x < SCREEN_W; x++) out.push_back(raw_pixel(screen, x, y));
-  return out;
-}
-
 // What every new game must hold right after new_game returns.
 void expect_fresh_game(int wrap) {
   for (int c = 0; c < BOARD_COLS; c++)
@@ -73,13 +62,11 @@ void expect_fresh_game(int wrap) {
   // The background in the layers' 16-bit format, as a blit onto them makes it.
   SDL_Surface *plain = SDL_CreateRGBSurface(SDL_SWSURFACE, WELL_W, WELL_H, 16, 0, 0, 0, 0);
   SDL_UpperBlit(background, nullptr, plain, nullptr);
-  EXPECT_TRUE(same_pixels(board_image, plain, 0, 0, WELL_W, WELL_H))
+  EXPECT_EQ(pixel_difference(board_image, plain, 0, 0, WELL_W, WELL_H), "")
       << "board_image is not the background";
   SDL_FreeSurface(plain);
-  SDL_Surface *well = expected_well();
-  EXPECT_TRUE(same_pixels(screen, well, 0, 0, WELL_W, WELL_H))
+  EXPECT_EQ(well_difference(), "")
       << "the well on screen is not the background with the first piece\n" << board_text();
-  SDL_FreeSurface(well);
 
   EXPECT_EQ(drop_interval.load(), 500);
   EXPECT_EQ(lines, 0);
@@ -97,8 +84,8 @@ TEST(NewGame, StartsFromAClearWell) {
     reset_game_state();
     set_board({"#########.", "..3......."});  // leftovers new_game must clear
     wrap_mode = wrap;
-    fill_screen(MARKER);  // the well must be wiped, the strip kept
-    std::vector<Uint32> strip = strip_pixels();
+    fill_rect(screen, 0, 0, SCREEN_W, SCREEN_H, MARKER);  // the well must be wiped, the strip kept
+    surface_ptr before = copy_of(screen);
     srand(seed);
     choose_first_piece(static_cast<uint32_t>(rand()));
     int kind = cur_kind, rot = cur_rot, col = cur_col;
@@ -110,7 +97,7 @@ TEST(NewGame, StartsFromAClearWell) {
     EXPECT_EQ(cur_col, col);
     EXPECT_EQ(cur_row, 0);
     expect_fresh_game(wrap);
-    EXPECT_TRUE(strip_pixels() == strip) << "new_game touched the strip below the well";
+    EXPECT_EQ(strip_difference(before.get()), "") << "new_game touched the strip below the well";
     end_fixture_game();
   }
 }
@@ -119,20 +106,18 @@ TEST(NewGame, AfterGameOverStartsAfresh) {
   const unsigned seed = 21;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   // A lock whose next piece cannot appear (columns 4 to 6 of row 0 taken) ends the game.
-  std::vector<std::string> rows(BOARD_ROWS, "..........");
-  rows[0] = "....352...";
-  start_fixture_game(rows, 4, 0, 0, 18, 0);
+  start_fixture_game(well({{0, "....352..."}}), 4, 0, 0, 18, 0);
   lines = 37;
   drop_interval.store(306);
   srand(seed);
   drop_step();
   ASSERT_EQ(playing, 0) << board_text();
-  std::vector<Uint32> final_strip = strip_pixels();
+  surface_ptr final_picture = copy_of(screen);
 
   srand(seed);
   new_game();
   expect_fresh_game(0);
-  EXPECT_TRUE(strip_pixels() == final_strip)
+  EXPECT_EQ(strip_difference(final_picture.get()), "")
       << "the previous game's final panel must stay until the first lock";
   end_fixture_game();
 }

@@ -39,14 +39,6 @@ constexpr size sprite_size[7][4] = {
 // The tile each kind is painted with: 0 and 5 share tile 1, 3 and 4 share tile 2.
 constexpr int kind_tile[7] = {1, 4, 3, 2, 2, 1, 5};
 
-// Tile n of a strip in the sprites' 16-bit format, as a sprite cell receives it.
-SDL_Surface *tile16(SDL_Surface *strip, int n) {
-  SDL_Surface *tile = SDL_CreateRGBSurface(SDL_SWSURFACE, CELL_SIZE, CELL_SIZE, 16, 0, 0, 0, 0);
-  SDL_Rect src = {static_cast<Sint16>((n - 1) * CELL_SIZE), 0, CELL_SIZE, CELL_SIZE};
-  SDL_UpperBlit(strip, &src, tile, nullptr);
-  return tile;
-}
-
 // 1 when sprite pixel (x, y) lies in one of the shape's four cell squares.
 int in_cell(const piece_shape &s, int x, int y) {
   for (int i = 0; i < 4; i++)
@@ -119,7 +111,7 @@ TEST(Sprites, EverySurfaceIsSixteenBitSoftwareKeyedOnZero) {
 TEST(Sprites, EachCellHoldsTheKindsTileAndTheRestIsTransparent) {
   ensure_sdl();
   for (int k = 0; k < 7; k++) {
-    SDL_Surface *tile = tile16(block_tiles, kind_tile[k]);
+    SDL_Surface *tile = tile16(kind_tile[k]);
     for (int s = 0; s < 4; s++) {
       if (shown_slot[k][s] != s) continue;
       EXPECT_EQ(sprite_difference(k, s, tile), "");
@@ -133,7 +125,7 @@ TEST(Sprites, KindThreeSlotZeroIsARowOfThreeWithOneBelowTheMiddle) {
   SDL_Surface *sprite = piece_sprites[3][0];
   ASSERT_EQ(sprite->w, 60);
   ASSERT_EQ(sprite->h, 40);
-  SDL_Surface *tile = tile16(block_tiles, 2);
+  SDL_Surface *tile = tile16(2);
   const char *picture[2] = {"###", ".#."};
   for (int cy = 0; cy < 2; cy++) {
     for (int cx = 0; cx < 3; cx++) {

@@ -2,7 +2,6 @@
 // each returns, and starting and stopping the auto-repeat.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "app/timers.h"
@@ -11,16 +10,8 @@
 
 namespace {
 
-// Every event waiting in SDL's queue, taken out.
-std::vector<SDL_Event> take_events() {
-  std::vector<SDL_Event> out;
-  SDL_Event e;
-  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) out.push_back(e);
-  return out;
-}
-
 void expect_one_user_event(int code, const char *what) {
-  std::vector<SDL_Event> events = take_events();
+  std::vector<SDL_Event> events = drain_events();
   ASSERT_EQ(events.size(), 1u) << what;
   EXPECT_EQ(events[0].type, SDL_USEREVENT) << what;
   EXPECT_EQ(events[0].user.code, code) << what;
@@ -28,24 +19,14 @@ void expect_one_user_event(int code, const char *what) {
   EXPECT_EQ(events[0].user.data2, nullptr) << what;
 }
 
-// The two records as start-up leaves them: other tests in this process may have spoilt them.
-void restore_event_records() {
-  memset(&drop_event, 0, sizeof drop_event);
-  drop_event.type = SDL_USEREVENT;
-  drop_event.user.code = EV_DROP;
-  memset(&repeat_event, 0, sizeof repeat_event);
-  repeat_event.type = SDL_USEREVENT;
-}
-
 }  // namespace
 
 TEST(Timers, GravityTickPushesOneDropAndReturnsThePeriod) {
-  reset_game_state();  // no timer runs, the queue is empty
-  restore_event_records();
+  reset_game_state();  // no timer runs, the queue is empty, the event records are fresh
   for (int32_t period : {500, 425, 1, 0}) {
     SCOPED_TRACE(testing::Message() << "drop_interval " << period);
     drop_interval.store(period);
-    take_events();
+    drain_events();
     // The arguments are the running period and the user pointer; neither is used.
     EXPECT_EQ(gravity_tick(777, nullptr), static_cast<Uint32>(period));
     expect_one_user_event(EV_DROP, "after gravity_tick");
@@ -55,11 +36,10 @@ TEST(Timers, GravityTickPushesOneDropAndReturnsThePeriod) {
 
 TEST(Timers, RepeatTickPushesTheCurrentCode) {
   reset_game_state();
-  restore_event_records();
   for (int code : {EV_REPEAT_LEFT, EV_REPEAT_RIGHT, EV_REPEAT_LEFT}) {
     SCOPED_TRACE(testing::Message() << "code " << code);
     repeat_code().store(code);
-    take_events();
+    drain_events();
     EXPECT_EQ(repeat_tick(REPEAT_DELAY, nullptr), 35u);
     expect_one_user_event(code, "after repeat_tick");
   }
@@ -83,5 +63,5 @@ TEST(Timers, StartAndStopRepeat) {
   stop_repeat();  // none runs: nothing to do
   EXPECT_EQ(repeat_timer, nullptr);
   repeat_code().store(0);
-  take_events();
+  drain_events();
 }
