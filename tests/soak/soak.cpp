@@ -161,10 +161,8 @@ std::vector<std::string> check(const SDL_Event &event, const before &b, bool sta
     need(lines == b.lines, "lines changed without a lock");
     need(b.playing == playing, "the game ended without a lock");
   }
-  if (!new_game && playing && (board_changed || b.playing != playing)) {
-    const piece_shape &s = piece_shapes[cur_kind][cur_rot];
-    need(cur_col == 5 - s.width / 2, "the next piece is not at its spawn column");
-  }
+  if (!new_game && playing && (board_changed || b.playing != playing))
+    need(cur_col == spawn_column[cur_kind][cur_rot], "the next piece is not at its spawn column");
 
   // Timers: while a game runs its gravity timer and at most the repeat timer; else none.
   if (playing) {

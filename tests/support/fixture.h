@@ -45,6 +45,13 @@ void start_fixture_game(const std::vector<std::string> &rows, int kind, int rot,
 // Releases the game layers and stops any timers the test left behind.
 void end_fixture_game();
 
+// The column a new piece appears at, by kind and slot: the standing bar at 5, the lying bar
+// at 3, every other shape at 4. What the tests expect, written out rather than computed.
+constexpr int spawn_column[7][4] = {
+    {5, 3, 5, 3}, {4, 4, 4, 4}, {4, 4, 4, 4}, {4, 4, 4, 4},
+    {4, 4, 4, 4}, {4, 4, 4, 4}, {4, 4, 4, 4},
+};
+
 // The RGB of a surface's pixel.
 struct rgb {
   uint8_t r, g, b;

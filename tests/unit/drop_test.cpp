@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,14 +49,14 @@ int count_colour(SDL_Surface *s, int x, int y, int w, int h, rgb c) {
   return n;
 }
 
-// The piece that follows a lock under this seed, placed by the rule from the first rand().
-struct next_piece { int kind, rot, col; };
-next_piece next_after(unsigned seed, int locked_rot) {
-  srand(seed);
-  uint32_t n = static_cast<uint32_t>(rand());
-  int rot = resolve_slot(static_cast<int>(n % 7), static_cast<int>((locked_rot + n) % 4));
-  int kind = static_cast<int>(n % 7);
-  return {kind, rot, spawn_col(piece_shapes[kind][rot].width)};
+// The falling piece as kind, slot and column, for comparing with what a seed must bring.
+struct piece_at {
+  int kind, rot, col;
+  bool operator==(const piece_at &) const = default;
+};
+piece_at falling() { return {cur_kind, cur_rot, cur_col}; }
+std::ostream &operator<<(std::ostream &out, const piece_at &p) {
+  return out << "kind " << p.kind << " slot " << p.rot << " at column " << p.col;
 }
 
 }  // namespace
@@ -111,7 +112,6 @@ TEST(Drop, LockWithoutClearing) {
   start_repeat();
   fill_rect(screen, 0, 428, SCREEN_W, 22, MARKER);
   surface_ptr before = copy_of(screen);
-  next_piece next = next_after(seed, 0);
   srand(seed);
 
   drop_step();
@@ -129,9 +129,8 @@ TEST(Drop, LockWithoutClearing) {
   draw_status();
   EXPECT_EQ(pixel_difference(locked.get(), screen, 0, 428, SCREEN_W, 22), "")
       << "panel not drawn for 3 lines";
-  EXPECT_EQ(cur_kind, next.kind);
-  EXPECT_EQ(cur_rot, next.rot);
-  EXPECT_EQ(cur_col, next.col);
+  // Seed 11: glibc's first rand() is 1989311423, which brings kind 1 in slot 3.
+  EXPECT_EQ(falling(), (piece_at{1, 3, 4}));
   EXPECT_EQ(cur_row, 0);
   EXPECT_EQ(well_difference(), "") << "new piece not shown over board_image\n" << board_text();
   expect_layer_invariants();
@@ -326,7 +325,8 @@ TEST(Drop, GameOver) {
   EXPECT_EQ(drop_interval.load(), 361);
   expect_board(blocked_after, "at game over");
   EXPECT_EQ(cur_row, 0);
-  EXPECT_EQ(cur_col, spawn_col(piece_shapes[cur_kind][cur_rot].width));
+  // Seed 21: glibc's first rand() is 1086411056, which brings kind 3 in slot 0.
+  EXPECT_EQ(falling(), (piece_at{3, 0, 4}));
   EXPECT_EQ(piece_fits(cur_kind, cur_rot, cur_col, 0), 0) << board_text();
   EXPECT_EQ(count_colour(screen, 0, 428, SCREEN_W, 22, MARKER), 0) << "final panel not drawn";
 
@@ -345,7 +345,6 @@ TEST(Drop, HardDropFromTheTopGoesToTheFloor) {
   const unsigned seed = 2;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   start_fixture_game(well({{19, "...3......"}}), 0, 0, 0, 0, 0);
-  next_piece next = next_after(seed, 0);
   srand(seed);
   hard_drop();
   expect_board(well({{16, "1........."}, {17, "1........."}, {18, "1........."},
@@ -353,8 +352,8 @@ TEST(Drop, HardDropFromTheTopGoesToTheFloor) {
                "after the hard drop");
   EXPECT_EQ(playing, 1);
   EXPECT_EQ(cur_row, 0);
-  EXPECT_EQ(cur_kind, next.kind);
-  EXPECT_EQ(cur_col, next.col);
+  // Seed 2: glibc's first rand() is 1505335290, which brings the square.
+  EXPECT_EQ(falling(), (piece_at{4, 0, 4}));
   EXPECT_EQ(well_difference(), "") << board_text();
   expect_layer_invariants();
   end_fixture_game();
@@ -366,15 +365,14 @@ TEST(Drop, HardDropOfARestingPieceLocksOnce) {
   // The square at (0, 0) rests on the cell at (1, 2): the lock is the only step, and the next
   // piece stays at the top.
   start_fixture_game(well({{2, ".4........"}}), 4, 0, 0, 0, 0);
-  next_piece next = next_after(seed, 0);
   srand(seed);
   hard_drop();
   expect_board(well({{0, "22........"}, {1, "22........"}, {2, ".4........"}}),
                "after the hard drop");
   EXPECT_EQ(playing, 1);
   EXPECT_EQ(cur_row, 0);
-  EXPECT_EQ(cur_kind, next.kind);
-  EXPECT_EQ(cur_rot, next.rot);
+  // Seed 4: glibc's first rand() is 1968078301, which brings the lying bar.
+  EXPECT_EQ(falling(), (piece_at{0, 1, 3}));
   expect_layer_invariants();
   end_fixture_game();
 }
