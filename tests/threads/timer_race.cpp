@@ -24,7 +24,9 @@
 
 namespace {
 
-uint64_t bits = 1;
+unsigned long long seed = 1;  // what the run started from: the choices below replay from it
+double seconds = 3;
+uint64_t bits = 1;            // the generator's state, advanced by every choice
 int below(int n) {
   bits = bits * 6364136223846793005ull + 1442695040888963407ull;
   return static_cast<int>((bits >> 33) % static_cast<uint64_t>(n));
@@ -49,16 +51,15 @@ void rewrite_interval() {
 }
 
 [[noreturn]] void fail(const char *what) {
-  printf("timer_race: FAILED: %s (seed %llu)\n%s", what, static_cast<unsigned long long>(bits),
-         board_text().c_str());
+  printf("timer_race: FAILED: %s (seed %llu)\n%s", what, seed, board_text().c_str());
+  printf("replay: timer_race --seconds %g --seed %llu\n", seconds, seed);
+  fflush(stdout);
   exit(1);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  double seconds = 3;
-  unsigned long long seed = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!strcmp(argv[i], "--seconds")) seconds = atof(argv[i + 1]);
     else if (!strcmp(argv[i], "--seed")) seed = strtoull(argv[i + 1], nullptr, 10);
