@@ -1,5 +1,6 @@
 // e2e_test.cpp -- the real norvu under Xvfb: the start screen, both ways out, a game starting,
-// games played to their end, the held arrow key and wrap mode switched between games.
+// games played to their end, the held arrow key, wrap mode switched between games and pieces
+// carried through the side walls.
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
@@ -147,7 +148,7 @@ TEST_F(Norvu, StartScreenShowsTheWellAndTheCentredTitleAndQEndsIt) {
 
   // The title is the only white in the strip, centred on x 100, the top of its surface on
   // row 400 and the ink a few blank rows lower. The glyphs' side bearings are not equal
-  // (1 px at the left, 3 at the right), which puts the ink's middle at 99.
+  // (1 px at the left, 2 at the right), which puts the ink's middle at 99.
   box title = bright(start, 0, WELL_H, WIN_W, WIN_H - WELL_H);
   ASSERT_GT(title.count, 0) << "no title in the strip";
   double middle = (title.x0 + (title.x1 - 1)) / 2.0;
@@ -252,6 +253,66 @@ TEST_F(Norvu, GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem) {
   EXPECT_EQ(walled.x0, 0) << show(walled);
   EXPECT_LE(walled.x1, 4 * 20) << "the piece passed the wall: " << show(walled);
 
+  quit_with_q();
+}
+
+// Wrap mode, as the README shows it: single presses carry a piece through the left wall and
+// another through the right one, so both stand across the seam, one of them settled. The
+// picture is docs/wrap.png.
+TEST_F(Norvu, WrapModeCarriesPiecesThroughTheSideWalls) {
+  picture p;
+  // The falling piece: what is off the background above the bottom four rows, where the
+  // first piece settles.
+  auto falling = [](const picture &q) {
+    return differing(q, back_png(), 0, 0, WELL_W, WELL_H - 4 * 20, QUANT);
+  };
+  auto new_piece = [&](const picture &before) {
+    return g.wait_for([&](const picture &q) { return fresh_piece(falling(q)) &&
+                                                     differs(q, before); }, 5000, &p);
+  };
+  // Brings the new piece to column 9 with single presses of key, turning a one-column bar
+  // flat first so that it reaches across the seam.
+  auto to_column_9 = [&](const std::string &key) {
+    g.settle(60, 2000, &p);
+    box piece = falling(p);
+    if (piece.x1 - piece.x0 == 20) {
+      EXPECT_TRUE(g.key("Up"));
+      g.settle(60, 2000, &p);
+      piece = falling(p);
+    }
+    int col = piece.x0 / 20;
+    int presses = key == "Left" ? col + 1 : 9 - col;
+    EXPECT_TRUE(g.keys(std::vector<std::string>(presses, key), 40)) << key;
+    g.settle(150, 2000, &p);
+  };
+  // Both pieces lie in columns 9, 0, 1 and 2: at the two edges, and nothing in between.
+  auto across_the_seam = [&](const picture &q) {
+    box left = differing(q, back_png(), 0, 0, 20, WELL_H, QUANT);
+    box right = differing(q, back_png(), 180, 0, 20, WELL_H, QUANT);
+    box middle = differing(q, back_png(), 60, 0, 120, WELL_H, QUANT);
+    EXPECT_GT(left.count, 0) << "nothing in column 0";
+    EXPECT_GT(right.count, 0) << "nothing in column 9";
+    EXPECT_EQ(middle.count, 0) << "columns 3 to 8 hold " << show(middle);
+  };
+
+  ASSERT_TRUE(g.key("Return"));  // wrap mode is on from start-up
+  ASSERT_TRUE(new_piece(start)) << "no game; off the background: " << show(falling(p));
+  to_column_9("Left");
+  {
+    SCOPED_TRACE("the first piece, through the left wall");
+    across_the_seam(p);
+  }
+  picture settled = p;
+  ASSERT_TRUE(g.key("space"));
+  ASSERT_TRUE(new_piece(settled)) << "no next piece; off the background: " << show(falling(p));
+  to_column_9("Right");
+  sleep_ms(1200);  // a few rows of fall, clear of the top edge
+  g.settle(150, 2000, &p);
+  save_screenshot(p, "wrap");
+  {
+    SCOPED_TRACE("the settled piece and the falling one, through the right wall");
+    across_the_seam(p);
+  }
   quit_with_q();
 }
 

@@ -49,9 +49,10 @@ for f in games/norvu lib/games/norvu/norvu; do
   [ -x "$tree/$f" ] || { echo "FAIL: $f is not executable"; fail=1; }
 done
 head -1 "$tree/games/norvu" | grep -qx '#!/bin/sh' || { echo "FAIL: launcher is not a sh script"; fail=1; }
+data=${NORVU_DATA_DIR:?the data folder of the build, NORVU_DATA_DIR}
 for f in blocks.png back.png pakenham.ttf pakenham-LICENSE.txt; do
-  cmp -s "$here/../../assets/$f" "$tree/share/games/norvu/$f" || {
-    echo "FAIL: share/games/norvu/$f differs from assets/$f"; fail=1; }
+  cmp -s "$data/$f" "$tree/share/games/norvu/$f" || {
+    echo "FAIL: share/games/norvu/$f differs from $data/$f"; fail=1; }
 done
 for n in 64 128 256; do
   cmp -s "$here/../../assets/icon-$n.png" "$tree/share/icons/hicolor/${n}x$n/apps/norvu.png" || {
