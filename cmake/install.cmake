@@ -109,15 +109,16 @@ foreach(pair "${NORVU_DIST}/norvu.6|${CMAKE_INSTALL_MANDIR}/man6/norvu.6.gz"
   list(GET pair 0 from)
   list(GET pair 1 to)
   install(CODE "
-    set(to \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${to}\")
-    message(STATUS \"Installing: \${to}\")
-    get_filename_component(dir \"\${to}\" DIRECTORY)
+    set(to \"\${CMAKE_INSTALL_PREFIX}/${to}\")
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${to}\")
+    get_filename_component(dir \"\$ENV{DESTDIR}\${to}\" DIRECTORY)
     file(MAKE_DIRECTORY \"\${dir}\")
     execute_process(COMMAND \"${NORVU_GZIP}\" -9nc \"${from}\"
-                    OUTPUT_FILE \"\${to}\" RESULT_VARIABLE gzip_status)
+                    OUTPUT_FILE \"\$ENV{DESTDIR}\${to}\" RESULT_VARIABLE gzip_status)
     if(gzip_status)
       message(FATAL_ERROR \"gzip of ${from} failed: \${gzip_status}\")
     endif()
+    # The install's list names files without DESTDIR, as CMake's own entries do.
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${to}\")
   ")
 endforeach()

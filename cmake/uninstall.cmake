@@ -13,6 +13,7 @@ endif()
 
 file(STRINGS "${record}.files" files)
 foreach(f ${files})
+  set(f "$ENV{DESTDIR}${f}")  # the install's list names them without it
   if(EXISTS "${f}" OR IS_SYMLINK "${f}")
     message(STATUS "Removing: ${f}")
     file(REMOVE "${f}")
