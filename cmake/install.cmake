@@ -54,7 +54,9 @@ configure_file(${NORVU_DIST}/norvu-launcher.sh.in ${CMAKE_BINARY_DIR}/dist/norvu
 block()
   set(NORVU_LAUNCHER_TO_DATA .)
   set(NORVU_LAUNCHER_TO_GAME norvu)
-  configure_file(${NORVU_DIST}/norvu-launcher.sh.in ${CMAKE_BINARY_DIR}/run-norvu @ONLY)
+  configure_file(${NORVU_DIST}/norvu-launcher.sh.in ${CMAKE_BINARY_DIR}/run-norvu @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                     WORLD_READ WORLD_EXECUTE)
 endblock()
 
 set(NORVU_METAINFO_WEB "")
