@@ -32,6 +32,15 @@ rm -f "$build"/norvu_*.deb
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
 for deb in "$build"/norvu_*.deb; do
   dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Architecture\|Depends\|Suggests\):/\1:/p'
+  # Debian's package checker, where it is installed: any error or warning fails the build.
+  if command -v lintian >/dev/null 2>&1; then
+    lint=$(lintian --pedantic "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+    [ -z "$lint" ] || printf '%s\n' "$lint"
+    if printf '%s\n' "$lint" | grep -q '^[EW]: '; then
+      echo "lintian --pedantic found errors or warnings in $deb" >&2
+      exit 1
+    fi
+  fi
   case $deb in "$src"/*) deb=./${deb#"$src"/} ;; esac
   echo "Built $deb; install it with: sudo apt install $deb"
 done

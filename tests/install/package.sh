@@ -56,6 +56,27 @@ for deb in "$@"; do
 done
 echo "compared: $*"
 
+# The packaged binary is hardened as Debian's own are, and names no folder it was built in.
+root=$out/unpacked-deb
+dpkg-deb -x "$first" "$root"
+bin=$root/usr/lib/games/norvu/norvu
+headers=$(readelf -hdlW "$bin")
+symbols=$(readelf -sW --dyn-syms "$bin")
+while IFS='|' read -r what source pattern; do
+  [ -n "$what" ] || continue
+  case $source in headers) text=$headers ;; symbols) text=$symbols ;; esac
+  printf '%s\n' "$text" | grep -qE "$pattern" || { echo "FAIL: the packaged binary lacks $what"; fail=1; }
+done <<EOF_HARDENING
+position-independent code (PIE)|headers|Flags: .*PIE
+immediate binding (-z now)|headers|BIND_NOW
+read-only relocations (-z relro)|headers|GNU_RELRO
+the stack protector|symbols|__stack_chk_fail
+_FORTIFY_SOURCE's checked functions|symbols|__[a-z]*printf_chk
+EOF_HARDENING
+if grep -qF -e "$out" -e "$src" "$bin"; then
+  echo "FAIL: the packaged binary names a build or source folder"; fail=1
+fi
+
 # make run from the unpacked tarball, with no display: it builds and its launcher answers.
 run=$(cd "$unpacked" && env -i HOME="$out" PATH=/usr/bin:/bin make run BUILD=build-deb 2>&1)
 case $run in
