@@ -77,6 +77,17 @@ if grep -qF -e "$out" -e "$src" "$bin"; then
   echo "FAIL: the packaged binary names a build or source folder"; fail=1
 fi
 
+# make dist again from the unpacked tarball, without git: the same files, the same bytes twice.
+"$unpacked/tools/dist.sh" "$out/redist-1" >>"$out/dist.log" 2>&1 &&
+  "$unpacked/tools/dist.sh" "$out/redist-2" >>"$out/dist.log" 2>&1 || {
+  echo "FAIL: tools/dist.sh in the unpacked tarball"; cat "$out/dist.log"; fail=1; }
+cmp "$out/redist-1/$name.tar.gz" "$out/redist-2/$name.tar.gz" || {
+  echo "FAIL: two make dist runs in the unpacked tarball differ"; fail=1; }
+tar -tzf "$tarball" | grep -v '/$' | LC_ALL=C sort >"$out/list-git"
+tar -tzf "$out/redist-1/$name.tar.gz" | grep -v '/$' | LC_ALL=C sort >"$out/list-again"
+diff -u "$out/list-git" "$out/list-again" || {
+  echo "FAIL: the tarball made from the unpacked one holds other files (- first, + again)"; fail=1; }
+
 # make run from the unpacked tarball, with no display: it builds and its launcher answers.
 run=$(cd "$unpacked" && env -i HOME="$out" PATH=/usr/bin:/bin make run BUILD=build-deb 2>&1)
 case $run in
