@@ -1,7 +1,7 @@
 # install-launcher.cmake -- run by cmake --install (and CPack) before the other files: puts
 # the launcher where the prefix's PATH has it, writes the desktop entry that runs it, and
 # notes which folders the install is about to create, for make uninstall.
-# Set by install.cmake: NORVU_RECORDS, NORVU_GAMESDIR, NORVU_DIRS, NORVU_LAUNCHER,
+# Set by install.cmake: NORVU_RECORDS, NORVU_LAUNCHERDIR, NORVU_DIRS, NORVU_LAUNCHER,
 # NORVU_DESKTOP_IN, NORVU_DESKTOP_STAGE, NORVU_APPLICATIONS.
 
 get_filename_component(norvu_root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}" ABSOLUTE)
@@ -14,7 +14,7 @@ set(norvu_system_prefix OFF)
 if(CMAKE_INSTALL_PREFIX MATCHES "^/usr(/local)?/*$")
   set(norvu_system_prefix ON)
 endif()
-set(norvu_bindir "${NORVU_GAMESDIR}")
+set(norvu_bindir "${NORVU_LAUNCHERDIR}")
 if(NOT norvu_bindir)
   if(norvu_system_prefix)
     set(norvu_bindir games)

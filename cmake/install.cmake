@@ -17,11 +17,17 @@
 
 include(GNUInstallDirs)
 
-set(NORVU_INSTALL_GAMESDIR "" CACHE STRING
+set(NORVU_INSTALL_LAUNCHERDIR "" CACHE STRING
     "Launcher folder, relative to the prefix; empty: games under /usr and /usr/local, else bin")
 set(NORVU_INSTALL_LIBDIR "lib/games/norvu" CACHE STRING "Game binary folder, relative to the prefix")
 set(NORVU_INSTALL_DATADIR "share/games/norvu" CACHE STRING "Data folder, relative to the prefix")
 set(NORVU_APPSTREAM_ID "org.norvu.norvu" CACHE STRING "AppStream component id")
+# Build folders configured by earlier versions keep made-up defaults in their cache: drop those.
+foreach(var NORVU_HOMEPAGE NORVU_SCREENSHOT_URL NORVU_MAINTAINER)
+  if("${${var}}" MATCHES "norvu\\.example")
+    unset(${var} CACHE)
+  endif()
+endforeach()
 # Values only a packager knows. Nothing is made up in their place: without a home page the
 # metainfo and the package simply have none, and without a web address for the screenshot the
 # metainfo shows none (AppStream takes a screenshot only as a web address, never a local file).
@@ -34,8 +40,8 @@ set(NORVU_MAINTAINER "Norvu local build <nobody@localhost.invalid>" CACHE STRING
 # The launcher finds the game and its data from its own folder, so a staged tree (a package
 # root, DESTDIR, cmake --install --prefix chosen after configuring) works without rebuilding.
 # games and bin lie equally deep, so one launcher serves both.
-if(NORVU_INSTALL_GAMESDIR)
-  set(norvu_launcher_dir ${NORVU_INSTALL_GAMESDIR})
+if(NORVU_INSTALL_LAUNCHERDIR)
+  set(norvu_launcher_dir ${NORVU_INSTALL_LAUNCHERDIR})
 else()
   set(norvu_launcher_dir games)
 endif()
@@ -93,7 +99,7 @@ foreach(size 64 128 256)
 endforeach()
 install(CODE "
   set(NORVU_RECORDS \"${NORVU_INSTALL_RECORDS}\")
-  set(NORVU_GAMESDIR \"${NORVU_INSTALL_GAMESDIR}\")
+  set(NORVU_LAUNCHERDIR \"${NORVU_INSTALL_LAUNCHERDIR}\")
   set(NORVU_DIRS \"${norvu_install_dirs}\")
   set(NORVU_LAUNCHER \"${CMAKE_BINARY_DIR}/dist/norvu\")
   set(NORVU_DESKTOP_IN \"${NORVU_DIST}/norvu.desktop.in\")
