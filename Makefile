@@ -4,7 +4,7 @@ BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test bench install deb clean FORCE
+.PHONY: all run test bench install uninstall deb dist clean FORCE
 
 all: $(BUILD)/norvu
 
@@ -13,8 +13,10 @@ $(BUILD)/norvu: FORCE
 	@cmake -S . -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target norvu
 
+# Through the build folder's launcher, as the installed game starts: it says so when there is
+# no display instead of leaving SDL to guess.
 run: all
-	cd $(BUILD) && ./norvu
+	@$(BUILD)/run-norvu
 
 test:
 	@tools/deps.sh test
@@ -27,9 +29,16 @@ bench:
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Removes what make install wrote under the same PREFIX (recorded in $(BUILD)).
+uninstall:
+	@cmake -DNORVU_BUILD=$(BUILD) -DNORVU_PREFIX=$(PREFIX) -P cmake/uninstall.cmake
+
 deb:
 	@tools/deps.sh deb
 	@tools/deb.sh
+
+dist:
+	@tools/dist.sh
 
 clean:
 	rm -rf $(BUILD) build-*

@@ -2,17 +2,45 @@
 # deb.sh -- builds the game and packs it into a .deb with CPack: what make deb runs, after
 # tools/deps.sh deb. The package's layout and dependencies come from cmake/install.cmake.
 # Usage: tools/deb.sh [BUILD_DIR]   (default build-deb; the .deb is left in it)
+#
+# The same source gives the same .deb, byte for byte, whatever the build folder and the time:
+# every time stamp is the source's (tools/dist.sh --date: the last commit, or the stamp in a
+# tarball), and no build path reaches the binary. The compiler and linker flags are the ones
+# Debian builds its own packages with (dpkg-buildflags), hardening included.
 set -eu
 cd "$(dirname "$0")/.."
+src=$(pwd)
 build=${1:-build-deb}
 jobs=$(nproc 2>/dev/null || echo 2)
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(tools/dist.sh --date)}
+export SOURCE_DATE_EPOCH
+
+# Run here, dpkg-buildflags maps this folder to "." in the debug paths; the build folder,
+# wherever it is, gets the same treatment. bindnow and the rest: hardening=+all.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -ffile-prefix-map=$build=."
+ldflags=$(dpkg-buildflags --get LDFLAGS)
 
 # Its own tree without the tests: what the package carries is the player's build alone.
-cmake -S . -B "$build" -DNORVU_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -DNORVU_TESTS=OFF -DCMAKE_BUILD_TYPE=None \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build" -j "$jobs"
 rm -f "$build"/norvu_*.deb
 (cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
 for deb in "$build"/norvu_*.deb; do
   dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Architecture\|Depends\|Suggests\):/\1:/p'
-  echo "Built $deb; install it with: sudo apt install ./$deb"
+  # Debian's package checker, where it is installed: any error or warning fails the build.
+  if command -v lintian >/dev/null 2>&1; then
+    lint=$(lintian --pedantic "$deb" 2>&1 | grep -v '^running with root privileges' || true)
+    [ -z "$lint" ] || printf '%s\n' "$lint"
+    if printf '%s\n' "$lint" | grep -q '^[EW]: '; then
+      echo "lintian --pedantic found errors or warnings in $deb" >&2
+      exit 1
+    fi
+  fi
+  case $deb in "$src"/*) deb=./${deb#"$src"/} ;; esac
+  echo "Built $deb; install it with: sudo apt install $deb"
 done

@@ -20,13 +20,18 @@ namespace fs = std::filesystem;
 namespace {
 
 struct tree {
-  const char *name;  // for the test's name and its screenshots
-  const char *root;  // the installation prefix inside the scratch tree
+  const char *name;      // for the test's name and its screenshots
+  const char *root;      // the installation prefix inside the scratch tree
+  const char *launcher;  // relative to root: on the PATH of a system prefix, or of one's own
 };
-const tree prefix_tree = {"prefix", NORVU_PREFIX_TREE};
-const tree deb_tree = {"deb", NORVU_DEB_TREE};
+const tree prefix_tree = {"prefix", NORVU_PREFIX_TREE, "bin/norvu"};
+const tree deb_tree = {"deb", NORVU_DEB_TREE, "games/norvu"};
 
-std::string launcher(const tree &t) { return std::string(t.root) + "/games/norvu"; }
+std::string launcher(const tree &t) { return std::string(t.root) + "/" + t.launcher; }
+
+// Some display for runs whose game is a stand-in that opens none: the launcher only looks
+// whether one is named.
+const char *const some_display = "DISPLAY=:97";
 
 // What a player's desktop gives the game besides the server's display: no driver or scaling
 // chosen unless the test says so.
@@ -233,7 +238,7 @@ TEST(Launcher, RunsTheGameInItsDataFolder) {
     std::vector<std::string> argv = {t.file("games/norvu")};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     std::vector<std::string> env = {"NORVU_PROBE", "LD_PRELOAD", "SDL12COMPAT_WINDOW_SCALING",
-                                    "SDL12COMPAT_SCALE_METHOD"};
+                                    "SDL12COMPAT_SCALE_METHOD", some_display};
     for (const std::string &e : c.env) env.push_back(expand(e, compat, other));
     run_result r = run_bounded(argv, "/", env, 10000);
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
@@ -262,7 +267,8 @@ TEST(Launcher, FindsItsTreeHoweverItIsReached) {
   };
   for (const way &w : ways) {
     run_result r = run_bounded({w.program}, w.dir, {"NORVU_PROBE", "LD_PRELOAD",
-                               "SDL12COMPAT_WINDOW_SCALING", "SDL12COMPAT_SCALE_METHOD"}, 10000);
+                               "SDL12COMPAT_WINDOW_SCALING", "SDL12COMPAT_SCALE_METHOD",
+                               some_display}, 10000);
     EXPECT_EQ(r.status, 0) << w.what << "\n" << r.err;
     EXPECT_EQ(r.out, t.data + "\nprobe=unset\npreload=\nmethod=unset\n") << w.what;
   }
@@ -273,11 +279,114 @@ TEST(Launcher, FindsItsTreeHoweverItIsReached) {
 TEST(Launcher, MissingDataFolderIsAStartUpFailure) {
   stub_tree t;
   t.remove("share/games/norvu");
-  run_result r = run_bounded({t.file("games/norvu")}, "/", {}, 10000);
+  run_result r = run_bounded({t.file("games/norvu")}, "/", {some_display}, 10000);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err.rfind("norvu: cannot enter the data folder ", 0), 0u) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+/* ---- No display: one clear line instead of SDL's guesses. */
+
+namespace {
+
+const char *const no_display_line =
+    "norvu: needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set (to choose "
+    "a video driver anyway, set SDL_VIDEODRIVER, e.g. SDL_VIDEODRIVER=x11)\n";
+
+// Both SDL 1.2 libraries: the system's, and sdl12-compat's from its side folder when there.
+std::vector<std::pair<std::string, std::string>> sdl_libraries() {
+  std::vector<std::pair<std::string, std::string>> libs = {{"system SDL 1.2", "LD_LIBRARY_PATH"}};
+  std::string dir = fs::path(configured_compat()).parent_path().string();
+  if (!dir.empty() && access((dir + "/libSDL-1.2.so.0").c_str(), R_OK) == 0) {
+    libs.push_back({"sdl12-compat", "LD_LIBRARY_PATH=" + dir});
+  }
+  return libs;
+}
+
+}  // namespace
+
+// Which settings make the launcher refuse and which start the game, with the stand-in game:
+// an empty variable names no display, while a driver set at all, even empty, is the player's
+// own choice and goes through untouched.
+TEST(NoDisplay, OnlyAMissingDisplayAndDriverStopsTheLauncher) {
+  struct display_case {
+    const char *what;
+    std::vector<std::string> env;
+    bool starts;
+  };
+  const std::vector<display_case> cases = {
+    {"nothing set", {}, false},
+    {"both empty", {"DISPLAY=", "WAYLAND_DISPLAY="}, false},
+    {"an X display", {"DISPLAY=:97"}, true},
+    {"a Wayland display only", {"WAYLAND_DISPLAY=wayland-0"}, true},
+    {"a driver chosen", {"SDL_VIDEODRIVER=dummy"}, true},
+    {"a driver chosen, empty", {"SDL_VIDEODRIVER="}, true},
+  };
+  stub_tree t;
+  for (const display_case &c : cases) {
+    std::vector<std::string> env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "NORVU_PROBE",
+                                    "LD_PRELOAD", "SDL12COMPAT_WINDOW_SCALING",
+                                    "SDL12COMPAT_SCALE_METHOD"};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    run_result r = run_bounded({t.file("games/norvu")}, "/", env, 10000);
+    if (c.starts) {
+      EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+      EXPECT_EQ(r.out, t.data + "\nprobe=unset\npreload=\nmethod=unset\n") << c.what;
+      EXPECT_EQ(r.err, "") << c.what;
+    } else {
+      EXPECT_EQ(r.status, 1) << c.what;
+      EXPECT_EQ(r.out, "") << c.what << ": the game ran";
+      EXPECT_EQ(r.err, no_display_line) << c.what;
+    }
+  }
+}
+
+// The real game behind the installed launcher and behind make run's launcher in the build
+// folder, on both SDL 1.2 libraries: without a display the one line and status 1, never a
+// game drawn in the terminal or one running with no window; a driver asked for is what SDL
+// gets, so x11 without a server is the game's own start-up failure.
+TEST(NoDisplay, RealGameOnBothSdlLibraries) {
+  const std::vector<std::pair<std::string, std::string>> launchers = {
+    {"installed launcher", launcher(deb_tree)}, {"make run's launcher", NORVU_RUN_LAUNCHER}};
+  for (const auto &[lib, lib_env] : sdl_libraries()) {
+    for (const auto &[which, program] : launchers) {
+      empty_dir home;
+      const std::string what = which + " on " + lib;
+      std::vector<std::string> env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", lib_env};
+      run_result r = run_bounded({program}, home.path, env, 20000);
+      ASSERT_FALSE(r.timed_out) << what << ": still running without a display";
+      EXPECT_EQ(r.status, 1) << what;
+      EXPECT_EQ(r.out, "") << what;
+      EXPECT_EQ(r.err, no_display_line) << what;
+
+      env.push_back("SDL_VIDEODRIVER=x11");
+      r = run_bounded({program}, home.path, env, 20000);
+      ASSERT_FALSE(r.timed_out) << what << ", x11 chosen: still running without a server";
+      EXPECT_EQ(r.status, 1) << what << ", x11 chosen\n" << r.out << r.err;
+      EXPECT_EQ((r.out + r.err).rfind("Could not ", 0), 0u) << what << ", x11 chosen: " << r.out
+                                                              << r.err;
+      EXPECT_EQ(r.err.find("norvu: "), std::string::npos) << what << ", x11 chosen: " << r.err;
+    }
+  }
+}
+
+// make run's launcher starts the build folder's game in the build folder, where its data files
+// are: under Xvfb the start screen is the well's picture, and q ends it with status 0.
+TEST(NoDisplay, MakeRunsLauncherStartsTheGameWithADisplay) {
+  xserver x;
+  ASSERT_TRUE(x.start()) << x.log;
+  empty_dir home;
+  game g(x, home.path);
+  ASSERT_TRUE(g.start(player_env({}), {NORVU_RUN_LAUNCHER}));
+  ASSERT_TRUE(g.find_window()) << "no window; status " << g.status << "\nstderr: " << g.err();
+  picture back, shot;
+  ASSERT_TRUE(read_png(std::string(NORVU_ASSETS) + "/back.png", back));
+  EXPECT_TRUE(g.wait_for([&](const picture &p) {
+    return p.w == 200 && p.h == 450 && differing(p, back, 0, 0, 200, 400, 8).count == 0;
+  }, 10000, &shot)) << differing(shot, back, 0, 0, 200, 400, 8).count << " well pixels differ";
+  ASSERT_TRUE(g.key("q"));
+  EXPECT_EQ(g.wait_exit(), 0) << g.err();
 }
 
 /* ---- Window scaling through sdl12-compat. */

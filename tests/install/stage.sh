@@ -4,7 +4,8 @@
 #   stage.sh prefix BUILD OUT   cmake --install into OUT/prefix (make install PREFIX=...)
 #   stage.sh deb BUILD OUT      cpack the .deb into OUT and unpack it into OUT/root (no root
 #                               needed), then check the package's control fields
-# The installed tree's launcher is what the install tests then run.
+# The installed tree's launcher is what the install tests then run. layout.txt lists every file
+# relative to the prefix; a line starting with "prefix " or "deb " is that tree's alone.
 set -eu
 mode=$1 build=$2 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,32 +35,47 @@ esac
 fail=0
 # Every file of the tree, relative to the prefix, against the expected list.
 (cd "$tree" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort) >"$out/files"
-if [ "$mode" = deb ]; then
-  grep -v '^share/doc/' "$out/files" >"$out/files.cmp" || true
-else
-  cp "$out/files" "$out/files.cmp"
-fi
-LC_ALL=C sort "$here/layout.txt" >"$out/expected"
-if ! diff -u "$out/expected" "$out/files.cmp"; then
+sed -n -e "/^$mode /{s/^$mode //;p;d;}" -e '/ /d' -e p "$here/layout.txt" | LC_ALL=C sort >"$out/expected"
+if ! diff -u "$out/expected" "$out/files"; then
   echo "FAIL: the installed files differ from tests/install/layout.txt (- expected, + installed)"
   fail=1
 fi
 
-for f in games/norvu lib/games/norvu/norvu; do
+launcher=$(sed -n "s/^$mode //p" "$here/layout.txt" | grep -E '^(bin|games)/norvu$')
+for f in "$launcher" lib/games/norvu/norvu; do
   [ -x "$tree/$f" ] || { echo "FAIL: $f is not executable"; fail=1; }
 done
-head -1 "$tree/games/norvu" | grep -qx '#!/bin/sh' || { echo "FAIL: launcher is not a sh script"; fail=1; }
+head -1 "$tree/$launcher" | grep -qx '#!/bin/sh' || { echo "FAIL: launcher is not a sh script"; fail=1; }
 data=${NORVU_DATA_DIR:?the data folder of the build, NORVU_DATA_DIR}
-for f in blocks.png back.png pakenham.ttf pakenham-LICENSE.txt; do
+for f in blocks.png back.png pakenham.ttf; do
   cmp -s "$data/$f" "$tree/share/games/norvu/$f" || {
     echo "FAIL: share/games/norvu/$f differs from $data/$f"; fail=1; }
 done
+cmp -s "$data/pakenham-LICENSE.txt" "$tree/share/doc/norvu/pakenham-LICENSE.txt" || {
+  echo "FAIL: share/doc/norvu/pakenham-LICENSE.txt differs from $data/pakenham-LICENSE.txt"; fail=1; }
 for n in 64 128 256; do
   cmp -s "$here/../../assets/icon-$n.png" "$tree/share/icons/hicolor/${n}x$n/apps/norvu.png" || {
     echo "FAIL: the ${n}x$n icon differs from assets/icon-$n.png"; fail=1; }
 done
 gzip -dc "$tree/share/man/man6/norvu.6.gz" | cmp -s - "$here/../../dist/norvu.6" || {
   echo "FAIL: share/man/man6/norvu.6.gz is not dist/norvu.6"; fail=1; }
+gzip -dc "$tree/share/doc/norvu/changelog.gz" | cmp -s - "$build/dist/changelog" || {
+  echo "FAIL: share/doc/norvu/changelog.gz is not the configured changelog"; fail=1; }
+
+# The desktop entry runs the launcher by name from a system prefix's PATH, else by full path.
+exec_line=$(sed -n 's/^Exec=//p' "$tree/share/applications/norvu.desktop")
+case $mode in
+  deb) want_exec=norvu ;;
+  prefix) want_exec=$tree/bin/norvu ;;
+esac
+[ "$exec_line" = "$want_exec" ] || { echo "FAIL: the desktop entry runs '$exec_line', not '$want_exec'"; fail=1; }
+out_desktop=$(desktop-file-validate "$tree/share/applications/norvu.desktop" 2>&1) && [ -z "$out_desktop" ] || {
+  echo "FAIL: desktop-file-validate of the installed desktop entry"; echo "$out_desktop"; fail=1; }
+
+# Nothing made up: no placeholder domain or address in any installed file.
+if grep -rIlE '[A-Za-z0-9-]\.example([/>" ]|$)|example\.(com|org|net)' "$tree"; then
+  echo "FAIL: the files above name an example address"; fail=1
+fi
 
 if [ "$mode" = deb ]; then
   field() { dpkg-deb -f "$deb" "$1"; }
@@ -81,8 +97,19 @@ if [ "$mode" = deb ]; then
     echo "FAIL: '$sdl' is not met by libsdl1.2-compat-shim (provides 1.2.15-1)"; fail=1
   fi
   echo "$depends" | grep -q -- '-dev' && { echo "FAIL: Depends names a -dev package"; fail=1; }
-  # The metainfo, the desktop entry it launches and the icons, as a software centre reads them.
-  if ! out_tree=$(appstreamcli validate-tree --no-net --strict --explain "$out/root" 2>&1); then
+  # Without a home page configured the package has none, rather than a made-up one.
+  if ! grep -q '^NORVU_HOMEPAGE:STRING=.' "$build/CMakeCache.txt" && [ -n "$(field Homepage)" ]; then
+    echo "FAIL: Homepage '$(field Homepage)' though none is configured"; fail=1
+  fi
+  # Debian's package checker, pedantic: no error and no warning. Only what the design itself
+  # causes is overridden (share/lintian/overrides/norvu, each with its reason).
+  lint=$(lintian --pedantic "$deb" 2>&1 | grep -v '^running with root privileges is not recommended!$' || true)
+  echo "$lint" | grep -q '^[EW]: ' && { echo "FAIL: lintian --pedantic:"; echo "$lint"; fail=1; }
+  [ -n "$lint" ] && echo "lintian --pedantic says:" && echo "$lint"
+  # The metainfo, the desktop entry it launches and the icons, as a software centre reads them;
+  # with the network allowed, as a packager runs it: nothing is fetched unless a web address
+  # was configured, which must then be reachable.
+  if ! out_tree=$(appstreamcli validate-tree --strict --explain "$out/root" 2>&1); then
     echo "FAIL: appstreamcli validate-tree of the unpacked package"; echo "$out_tree"; fail=1
   fi
   # Files owned by root, whoever built the package.

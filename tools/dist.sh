@@ -1,0 +1,58 @@
+#!/bin/sh
+# dist.sh -- the source tarball, what make dist runs: norvu-VERSION.tar.gz with every file of
+# the last commit under norvu-VERSION/, the same bytes on every run (entries in name order,
+# owner 0, every time stamp the commit's, gzip without name or time). It also holds
+# .source-date-epoch, the commit's time, which the package build uses where there is no git.
+#   tools/dist.sh [OUT_DIR]     (default build-dist; the tarball is left in it)
+#   tools/dist.sh --date        prints the source's time stamp (SOURCE_DATE_EPOCH) and exits
+# In an unpacked tarball (no git) it packs the files there, dated by .source-date-epoch.
+set -eu
+cd "$(dirname "$0")/.."
+src=$(pwd)
+
+# The source's time: the last commit's, in a git checkout of this tree (not of a folder it
+# was unpacked in); else the stamp a tarball carries.
+in_git() { [ "$(git -C "$src" rev-parse --show-toplevel 2>/dev/null)" = "$src" ]; }
+source_date() {
+  if in_git; then
+    git -C "$src" log -1 --format=%ct
+  elif [ -r "$src/.source-date-epoch" ]; then
+    cat "$src/.source-date-epoch"
+  else
+    echo "dist.sh: neither git history nor .source-date-epoch dates this source" >&2
+    return 1
+  fi
+}
+if [ "${1-}" = "--date" ]; then
+  source_date
+  exit
+fi
+
+out=${1:-build-dist}
+version=$(sed -n 's/^project(norvu VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "dist.sh: no version in CMakeLists.txt's project()" >&2; exit 1; }
+name=norvu-$version
+epoch=$(source_date)
+mkdir -p "$out"
+tarball=$(cd "$out" && pwd)/$name.tar.gz
+
+if in_git; then
+  if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "dist.sh: note: uncommitted changes are not in the tarball (it packs the last commit)" >&2
+  fi
+  git -c tar.umask=0022 archive --format=tar --prefix="$name/" \
+      --add-virtual-file="$name/.source-date-epoch:$epoch
+" HEAD | gzip -9n >"$tarball.tmp"
+else
+  # Everything but build output, as the tarball this tree came from had it.
+  tmp=$(mktemp -d)
+  trap 'rm -rf "$tmp"' EXIT
+  ln -s "$src" "$tmp/$name"
+  (cd "$tmp" && find -L "$name/" \( -path "$name/build" -o -path "$name/build-*" \) -prune -o \
+       \( -type f -print \) | LC_ALL=C sort >list &&
+   tar --create --no-recursion --dereference --files-from=list --format=gnu \
+       --mtime="@$epoch" --owner=0 --group=0 --numeric-owner --mode='go-w') |
+    gzip -9n >"$tarball.tmp"
+fi
+mv "$tarball.tmp" "$tarball"
+echo "Wrote $tarball"
