@@ -147,8 +147,8 @@ TEST_F(Norvu, StartScreenShowsTheWellAndTheCentredTitleAndQEndsIt) {
   EXPECT_EQ(start.w, WIN_W);
 
   // The title is the only white in the strip, centred on x 100, the top of its surface on
-  // row 400 and the ink a few blank rows lower. The glyphs' side bearings are not equal
-  // (1 px at the left, 2 at the right), which puts the ink's middle at 99.
+  // row 400 and the ink a few blank rows lower. The glyphs' side bearings need not be
+  // equal, so the ink's middle may lie a pixel off x 100.
   box title = bright(start, 0, WELL_H, WIN_W, WIN_H - WELL_H);
   ASSERT_GT(title.count, 0) << "no title in the strip";
   double middle = (title.x0 + (title.x1 - 1)) / 2.0;
