@@ -52,8 +52,9 @@ void show_new_piece() {
 }
 
 void show_first_piece() {
-  // board_image is the plain background on black here, so this wipes the well as the
-  // background would, and a see-through background shows black, not the previous game.
+  // board_image is the plain background on black here, cut to the well: the wipe clears the
+  // previous game's last picture also where back.png is see-through or smaller than the well,
+  // and leaves the strip below alone.
   SDL_UpperBlit(board_image, nullptr, screen, nullptr);
   // A new piece covers at most columns 3 to 6, so it is never cut at the seam.
   blit_dst = on_screen(cell_px(cur_col), cell_px(cur_row));
