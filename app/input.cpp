@@ -2,13 +2,14 @@
 #include "app/input.h"
 
 #include "app/timers.h"
+#include "game/board.h"
 #include "game/drop.h"
 #include "game/moves.h"
 #include "game/new_game.h"
 #include "game/pieces.h"
 #include "game/state.h"
 
-static int piece_width() { return piece_shapes[cur_kind][cur_rot].width; }
+static int right_wall() { return right_wall_col(cur_shape().width); }
 
 // A held arrow repeats only while there is room towards its wall after the move.
 static void left_pressed() {
@@ -21,7 +22,7 @@ static void left_pressed() {
 
 static void right_pressed() {
   move_right();
-  if (cur_col < BOARD_COLS - piece_width()) {
+  if (cur_col < right_wall()) {
     repeat_code().store(EV_REPEAT_RIGHT, std::memory_order_relaxed);
     start_repeat();
   }
@@ -54,7 +55,7 @@ static void user_event(int code) {
     if (cur_col == 0) stop_repeat();
   } else if (code == EV_REPEAT_RIGHT) {
     move_right();
-    if (cur_col == BOARD_COLS - piece_width()) stop_repeat();
+    if (cur_col == right_wall()) stop_repeat();
   }
 }
 

@@ -10,6 +10,7 @@
 #include "app/input.h"
 #include "game/state.h"
 #include "gfx/sprites.h"
+#include "gfx/status.h"
 
 // Opens the font at a size, or ends the process with the message for that size.
 static void open_font(int points, const char *message) {
@@ -21,20 +22,26 @@ static void open_font(int points, const char *message) {
   TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
 }
 
-// The title, centred on x 100 with its top on the strip's first row.
+// The title, centred on x 100 with its top on the strip's first row; without it the game
+// still plays.
 static void draw_title() {
-  text_surface = TTF_RenderText_Solid(font, "NORVU", text_colour);
-  if (text_surface == nullptr) {
-    fprintf(stderr, "Shit\n");
-    return;
-  }
-  blit_dst.x = static_cast<Sint16>(100 - text_surface->w / 2);
-  blit_dst.y = 400;
-  SDL_UpperBlit(text_surface, nullptr, screen, &blit_dst);
-  SDL_FreeSurface(text_surface);
-  text_surface = nullptr;
+  if (!draw_text("NORVU", 100, 400, TEXT_CENTRE)) fprintf(stderr, "Shit\n");
 }
 
+void convert_background() {
+  // A colour key or an alpha channel says which pixels let the layer below show; converted,
+  // a key would also hide every opaque colour that lands on the key's 16-bit value.
+  if ((background->flags & SDL_SRCCOLORKEY) || background->format->Amask != 0) return;
+  if (SDL_Surface *converted = SDL_DisplayFormat(background)) {
+    SDL_FreeSurface(background);
+    background = converted;
+  }
+}
+
+// The start-up messages below, and the blocks.png one in build_piece_sprites, are deliberate:
+// each goes to its own stream (standard output for the video mode and the two pictures,
+// standard error for the rest) in its own wording, spelling included ("initilize", "Shit").
+// Whoever reads or matches the output relies on them as they stand: do not tidy them.
 void start_up() {
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
     fprintf(stderr, "Could not initilize SDL: %s\n", SDL_GetError());
@@ -67,15 +74,7 @@ void start_up() {
     printf("Could not load back.png: %s\n", SDL_GetError());
     exit(1);
   }
-  // Every lock blits the background again; in the screen's own format that is a plain copy
-  // instead of a conversion of every pixel. A picture with an alpha channel keeps its own
-  // format, since converting it would drop how it blends.
-  if (background->format->Amask == 0) {
-    if (SDL_Surface *converted = SDL_DisplayFormat(background)) {
-      SDL_FreeSurface(background);
-      background = converted;
-    }
-  }
+  convert_background();
   SDL_UpperBlit(background, nullptr, screen, &board_origin);
   SDL_UpdateRect(screen, 0, 0, 0, 0);
 

@@ -7,6 +7,7 @@
 
 #include "game/drop.h"
 #include "game/state.h"
+#include "gfx/layers.h"
 #include "ops.h"
 
 // An operation that leaves the game as it found it runs back to back.

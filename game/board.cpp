@@ -10,7 +10,7 @@ int piece_fits(int kind, int rot, int col, int row) {
   const piece_shape &shape = piece_shapes[kind][rot];
   // The floor comes first, so the cell test below never reads past row 19.
   if (row + shape.height > BOARD_ROWS) return 0;
-  if (wrap_mode == 0 && col + shape.width > BOARD_COLS) return 0;
+  if (wrap_mode == 0 && col > right_wall_col(shape.width)) return 0;
   for (int i = 0; i < 4; i++) {
     if (board_at(cell_col(col, shape.cell_x[i]), row + shape.cell_y[i]) != 0) return 0;
   }

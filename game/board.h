@@ -9,6 +9,10 @@
 // continues at column 0. The one place the ring is computed; fit test, lock and drawing use it.
 inline int cell_col(int col, int cell_x) { return (col + cell_x) % BOARD_COLS; }
 
+// The right-wall column: the last column at which a box this many cells wide lies wholly
+// inside the well. Past it a box needs wrap mode.
+inline int right_wall_col(int width) { return BOARD_COLS - width; }
+
 // The board cell at (col, row); the board is stored column by column.
 uint8_t &board_at(int col, int row);
 

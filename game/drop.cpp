@@ -14,32 +14,7 @@ int32_t faster_interval(int32_t interval) {
   return static_cast<int32_t>(interval * SPEED_FACTOR);
 }
 
-void choose_next_piece(uint32_t n) {
-  place_piece(static_cast<int>(n % PIECE_KINDS),
-              static_cast<int>((static_cast<uint32_t>(cur_rot) + n) % ROTATIONS));
-}
-
-void remove_layer_row(int r) {
-  SDL_Surface *layer = make_layer();
-  SDL_SetColorKey(layer, SDL_SRCCOLORKEY, 0);
-  // The new layer is black wherever the old one is transparent, so the copies need not test
-  // the colour key pixel by pixel; the old layer is freed right after.
-  SDL_SetColorKey(settled_layer, 0, 0);
-  int below = (BOARD_ROWS - r - 1) * CELL_SIZE;
-  if (below > 0) {
-    blit_src = {0, static_cast<Sint16>((r + 1) * CELL_SIZE), WELL_W, static_cast<Uint16>(below)};
-    blit_dst = {0, static_cast<Sint16>((r + 1) * CELL_SIZE), 0, 0};
-    SDL_UpperBlit(settled_layer, &blit_src, layer, &blit_dst);
-  }
-  int above = r * CELL_SIZE;
-  if (above > 0) {
-    blit_src = {0, 0, WELL_W, static_cast<Uint16>(above)};
-    blit_dst = {0, CELL_SIZE, 0, 0};
-    SDL_UpperBlit(settled_layer, &blit_src, layer, &blit_dst);
-  }
-  SDL_FreeSurface(settled_layer);
-  settled_layer = layer;
-}
+int level_for(int cleared) { return cleared / LINES_PER_LEVEL + 1; }
 
 // Removes row r from the board: every row above it moves down one, row 0 becomes empty.
 static void remove_board_row(int r) {
@@ -52,20 +27,18 @@ static void remove_board_row(int r) {
 // Writes the falling piece into the board and stamps its picture into settled_layer.
 static void lock_piece() {
   stop_repeat();
-  const piece_shape &shape = piece_shapes[cur_kind][cur_rot];
+  const piece_shape &shape = cur_shape();
   for (int i = 0; i < 4; i++) {
     board_at(cell_col(cur_col, shape.cell_x[i]), cur_row + shape.cell_y[i]) =
         static_cast<uint8_t>(piece_colour[cur_kind]);
   }
-  blit_dst.x = static_cast<Sint16>(cur_col * CELL_SIZE);
-  blit_dst.y = static_cast<Sint16>(cur_row * CELL_SIZE);
-  blit_sprite_wrapped(piece_sprites[cur_kind][cur_rot], settled_layer, &blit_dst);
+  stamp_piece();
 }
 
 // Removes every row the locked piece completed, top down: a removal moves only the rows
 // above it, so the lower rows of the piece are still where they were examined.
 static void clear_rows() {
-  int last = cur_row + piece_shapes[cur_kind][cur_rot].height;
+  int last = cur_row + cur_shape().height;
   for (int r = cur_row; r < last; r++) {
     if (!row_full(r)) continue;
     lines++;
@@ -82,10 +55,7 @@ static void end_game() {
   playing = 0;
   SDL_RemoveTimer(gravity_timer);
   show_new_piece();  // the piece that did not fit, over the stack
-  SDL_FreeSurface(settled_layer);
-  SDL_FreeSurface(board_image);
-  settled_layer = nullptr;
-  board_image = nullptr;
+  free_game_layers();
 }
 
 void drop_step() {
@@ -97,8 +67,7 @@ void drop_step() {
   lock_piece();
   clear_rows();
   draw_status();
-  SDL_UpperBlit(background, nullptr, board_image, nullptr);
-  SDL_UpperBlit(settled_layer, nullptr, board_image, nullptr);
+  recompose_board_image();
 
   choose_next_piece(static_cast<uint32_t>(rand()));
   if (piece_fits(cur_kind, cur_rot, cur_col, 0)) {

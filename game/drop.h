@@ -15,10 +15,6 @@ void hard_drop();
 // The gravity period after one speed-up: times 0.85 in double precision, truncated.
 int32_t faster_interval(int32_t interval);
 
-// Places the piece that follows the one just locked (still in cur_rot), from one value of
-// rand(): kind n mod 7, slot (cur_rot + n) mod 4 after the alias rule. Draws and tests nothing.
-void choose_next_piece(uint32_t n);
-
-// Removes cell row r from settled_layer, moving the rows above it down one cell, by replacing
-// the layer with a new surface.
-void remove_layer_row(int r);
+// The level for a number of cleared rows: one more for every ten, as the speed-ups come.
+// Changes nothing. Shown by the status panel.
+int level_for(int cleared);

@@ -19,7 +19,7 @@ void move_right() {
   int n = (cur_col + 1) % BOARD_COLS;
   if (!piece_fits(cur_kind, cur_rot, n, cur_row)) return;
   // ... and from column 9 to column 0.
-  if (wrap_mode == 0 && cur_col + piece_shapes[cur_kind][cur_rot].width + 1 > BOARD_COLS) return;
+  if (wrap_mode == 0 && cur_col >= right_wall_col(cur_shape().width)) return;
   cur_col = n;
   redraw_piece();
 }

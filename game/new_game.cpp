@@ -9,27 +9,11 @@
 #include "game/state.h"
 #include "gfx/layers.h"
 
-void choose_first_piece(uint32_t r) {
-  place_piece(static_cast<int>(r * FIRST_PIECE_MULTIPLIER % PIECE_KINDS),
-              static_cast<int>(r % ROTATIONS));
-}
-
 void new_game() {
   memset(board, 0, sizeof board);
-  SDL_UpperBlit(background, nullptr, screen, nullptr);
-
-  board_image = make_layer();
-  SDL_UpperBlit(background, nullptr, board_image, nullptr);
-  settled_layer = make_layer();  // all 0: empty and wholly transparent
-  SDL_SetColorKey(settled_layer, SDL_SRCCOLORKEY, 0);
-
+  make_game_layers();
   choose_first_piece(static_cast<uint32_t>(rand()));
-  // A new piece covers at most columns 3 to 6, so it is never cut at the seam.
-  blit_dst.x = static_cast<Sint16>(cur_col * CELL_SIZE + board_origin.x);
-  blit_dst.y = board_origin.y;
-  SDL_UpperBlit(piece_sprites[cur_kind][cur_rot], nullptr, screen, &blit_dst);
-  image_on_seam = 0;
-  SDL_UpdateRect(screen, 0, 0, 0, 0);
+  show_first_piece();
 
   playing += 1;
   drop_interval.store(START_INTERVAL, std::memory_order_relaxed);

@@ -1,4 +1,5 @@
-// pieces.h -- the piece catalogue: seven kinds, four rotation slots each, and their colours.
+// pieces.h -- the piece catalogue: seven kinds, four rotation slots each, and their colours;
+// which piece comes, and where it appears.
 #pragma once
 
 #include <array>
@@ -68,9 +69,20 @@ inline constexpr std::array<int32_t, PIECE_KINDS> piece_colour = {1, 4, 3, 2, 2,
 // The alias rule, applied once: the slot that really holds the shape for slot r of kind k.
 int resolve_slot(int kind, int slot);
 
+// The catalogue entry of the falling piece (cur_kind, cur_rot). Changes nothing.
+const piece_shape &cur_shape();
+
 // Column at which a new piece of this box width appears: centred, leaning left.
 int spawn_col(int width);
 
 // Makes (kind, slot) the falling piece at the top of the well: resolves the slot, sets
-// cur_kind, cur_rot, cur_col and cur_row. Draws and tests nothing. Used by new_game and drop_step.
+// cur_kind, cur_rot, cur_col and cur_row. Draws and tests nothing.
 void place_piece(int kind, int slot);
+
+// Places the first piece of a game from one value of rand(): kind (r * 42719) mod 7 on the
+// wrapping 32-bit product, slot r mod 4 after the alias rule. Called by new_game.
+void choose_first_piece(uint32_t r);
+
+// Places the piece that follows the one just locked (still in cur_rot), from one value of
+// rand(): kind n mod 7, slot (cur_rot + n) mod 4 after the alias rule. Called by drop_step.
+void choose_next_piece(uint32_t n);

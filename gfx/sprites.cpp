@@ -8,6 +8,7 @@
 
 #include "game/pieces.h"
 #include "game/state.h"
+#include "gfx/layers.h"
 
 void build_piece_sprites() {
   block_tiles = IMG_Load("blocks.png");
@@ -19,15 +20,15 @@ void build_piece_sprites() {
   blit_src.w = CELL_SIZE;
   blit_src.h = CELL_SIZE;
   for (int kind = 0; kind < PIECE_KINDS; kind++) {
-    blit_src.x = (piece_colour[kind] - 1) * CELL_SIZE;
+    blit_src.x = static_cast<Sint16>(cell_px(piece_colour[kind] - 1));
     for (int slot = 0; slot < ROTATIONS; slot++) {
       const piece_shape &shape = piece_shapes[kind][slot];
       if (shape.width == 0) {
         piece_sprites[kind][slot] = piece_sprites[kind][shape.height];
         continue;
       }
-      SDL_Surface *sprite = SDL_CreateRGBSurface(SDL_SWSURFACE, shape.width * CELL_SIZE,
-                                                 shape.height * CELL_SIZE, 16, 0, 0, 0, 0);
+      SDL_Surface *sprite = SDL_CreateRGBSurface(SDL_SWSURFACE, cell_px(shape.width),
+                                                 cell_px(shape.height), 16, 0, 0, 0, 0);
       // Every later drawing blits these without a test: a missing sprite cannot start.
       if (sprite == nullptr) {
         fprintf(stderr, "Could not create the piece sprites: %s\n", SDL_GetError());
@@ -36,8 +37,8 @@ void build_piece_sprites() {
       piece_sprites[kind][slot] = sprite;
       SDL_SetColorKey(sprite, SDL_SRCCOLORKEY, 0);
       for (int i = 0; i < 4; i++) {
-        blit_dst.x = shape.cell_x[i] * CELL_SIZE;
-        blit_dst.y = shape.cell_y[i] * CELL_SIZE;
+        blit_dst.x = static_cast<Sint16>(cell_px(shape.cell_x[i]));
+        blit_dst.y = static_cast<Sint16>(cell_px(shape.cell_y[i]));
         SDL_UpperBlit(block_tiles, &blit_src, sprite, &blit_dst);
       }
     }

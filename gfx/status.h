@@ -1,10 +1,16 @@
-// status.h -- the status panel below the well: rows cleared and level.
+// status.h -- the strip below the well: its texts, and the status panel of rows cleared and
+// level.
 #pragma once
+
+// Where x lies on a text drawn by draw_text.
+enum text_anchor { TEXT_LEFT, TEXT_CENTRE, TEXT_RIGHT };
+
+// Renders text solid in font and text_colour, blits it onto screen with its top at y and its
+// left edge, middle (half its width, rounded down) or right edge at x, and frees it at once.
+// Returns 0, drawing nothing, when the text cannot be rendered. Used for the title and panel.
+int draw_text(const char *text, int x, int y, text_anchor anchor);
 
 // Paints "Lines:", the count, "Level:" and the level onto rows 428 to 449 of screen, without
 // updating the display (the next show_new_piece does). Needs font and screen. Called by
 // drop_step at every lock.
 void draw_status();
-
-// The level shown for a number of cleared rows: one more for every ten.
-int level_for(int cleared);
