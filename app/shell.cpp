@@ -1,14 +1,19 @@
 // shell.cpp -- start-up, the event loop and the way out.
 #include "app/shell.h"
 
-#include <SDL_image.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "app/input.h"
 #include "game/state.h"
+#include "gfx/png_file.h"
 #include "gfx/sprites.h"
 
 // Opens the font at a size, or ends the process with the message for that size.
@@ -16,6 +21,7 @@ static void open_font(int points, const char *message) {
   font = TTF_OpenFont("pakenham.ttf", points);
   if (font == nullptr) {
     fprintf(stderr, message, SDL_GetError());
+    fflush(stderr);
     exit(1);
   }
   TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
@@ -35,14 +41,34 @@ static void draw_title() {
   text_surface = nullptr;
 }
 
+// A standard stream started closed leaves its descriptor free, and the next file opened (the X
+// connection, say) would take it: the lines meant for that stream would go into the connection.
+// /dev/null in its place keeps every stream where it belongs.
+static void fill_closed_std_streams() {
+#ifndef _WIN32
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (null_fd >= 0 && null_fd != fd) {
+        dup2(null_fd, fd);
+        close(null_fd);
+      }
+    }
+  }
+#endif
+}
+
 void start_up() {
+  fill_closed_std_streams();
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
     fprintf(stderr, "Could not initilize SDL: %s\n", SDL_GetError());
+    fflush(stderr);
     exit(1);
   }
   atexit(SDL_Quit);
   if (TTF_Init() < 0) {
     fprintf(stderr, "Could not initialize SDL_TTF: %s\n", SDL_GetError());
+    fflush(stderr);
     exit(1);
   }
   atexit(TTF_Quit);  // registered last, so it runs before SDL_Quit
@@ -50,6 +76,7 @@ void start_up() {
   screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_HWSURFACE);
   if (screen == nullptr) {
     printf("Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H, SDL_GetError());
+    fflush(stdout);
     exit(1);
   }
   SDL_WM_SetCaption("Norvu", nullptr);
@@ -62,9 +89,10 @@ void start_up() {
   open_font(24, "Couldn't load 24 pt font: %s\n");
 
   build_piece_sprites();
-  background = IMG_Load("back.png");
+  background = load_png_file("back.png");
   if (background == nullptr) {
     printf("Could not load back.png: %s\n", SDL_GetError());
+    fflush(stdout);
     exit(1);
   }
   // Every lock blits the background again; in the screen's own format that is a plain copy

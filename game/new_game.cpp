@@ -16,10 +16,10 @@ void choose_first_piece(uint32_t r) {
 
 void new_game() {
   memset(board, 0, sizeof board);
-  SDL_UpperBlit(background, nullptr, screen, nullptr);
 
   board_image = make_layer();
   SDL_UpperBlit(background, nullptr, board_image, nullptr);
+  SDL_UpperBlit(board_image, nullptr, screen, nullptr);  // wipes: opaque, unlike the background
   settled_layer = make_layer();  // all 0: empty and wholly transparent
   SDL_SetColorKey(settled_layer, SDL_SRCCOLORKEY, 0);
 
