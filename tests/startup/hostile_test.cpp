@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <sstream>
@@ -276,6 +278,38 @@ TEST(HostileFiles, UnreadablePicturesAreRefused) {
       GTEST_SKIP() << "setpriv cannot run the game as nobody: " << r.err;
     EXPECT_EQ(refusal_fault(r, file), "") << file << " unreadable";
     EXPECT_NE(r.out.find("Permission denied"), std::string::npos) << r.out;
+  }
+}
+
+// A dying exit: with SDL's exit handler aborting, as it does when glibc cannot load libgcc_s
+// under a tight address-space limit, the C library never flushes a standard stream that is not
+// a terminal. The failure line must be out before exit is called.
+struct dying_exit {
+  const char *name;
+  std::string missing, prefix;
+  bool on_stdout;
+};
+
+TEST(HostileStart, FailureLinesAreOutBeforeAnExitThatDies) {
+  const dying_exit cases[] = {
+      {"blocks.png missing", BLOCKS, "Could not load blocks.png: ", true},
+      {"back.png missing", BACK, "Could not load back.png: ", true},
+      {"font missing", "pakenham.ttf", "Couldn't load 32 pt font: ", false},
+  };
+  // A sanitizer runtime wants to come first among the libraries; the preloaded one may not.
+  const char *asan = getenv("ASAN_OPTIONS");
+  std::string asan_options = std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                             (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+  for (const dying_exit &c : cases) {
+    scratch_dir dir;
+    dir.remove(c.missing);
+    run_result r = run_bounded({NORVU_BINARY}, dir.path,
+                               {"SDL_VIDEODRIVER=dummy", "LD_PRELOAD=" NORVU_DYING_EXIT, asan_options},
+                               RUN_LIMIT_MS);
+    EXPECT_EQ(r.status, 128 + SIGABRT) << c.name << ": the exit handler did not die";
+    const std::string &line = c.on_stdout ? r.out : r.err;
+    EXPECT_EQ(line.substr(0, c.prefix.size()), c.prefix)
+        << c.name << ": stdout [" << r.out << "] stderr [" << r.err << "]";
   }
 }
 
