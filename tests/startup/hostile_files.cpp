@@ -40,7 +40,8 @@ png_chunk find_chunk(const std::string &png, const std::string &type) {
 std::string rewrite_chunk(const std::string &png, size_t at, const std::string &data) {
   uint32_t length = be32(png, at);
   std::string type = png.substr(at + 4, 4), body = type + data;
-  uLong crc = crc32(0, reinterpret_cast<const Bytef *>(body.data()), static_cast<uInt>(body.size()));
+  uLong crc =
+      crc32(0, reinterpret_cast<const Bytef *>(body.data()), static_cast<uInt>(body.size()));
   return png.substr(0, at) + put_be32(static_cast<uint32_t>(data.size())) + body +
          put_be32(static_cast<uint32_t>(crc)) + png.substr(at + 12 + length);
 }
@@ -117,6 +118,6 @@ std::string converted(const std::string &ppm, const std::string &format) {
 // The header of a version-0 XCF: magic, width, height, RGB base type, then an empty property
 // list and no layers or channels.
 std::string xcf_file(int w, int h) {
-  return std::string("gimp xcf file", 14) + put_be32(w) + put_be32(h) + put_be32(0) +
-         put_be32(0) + put_be32(0) + put_be32(0) + put_be32(0);
+  return std::string("gimp xcf file", 14) + put_be32(w) + put_be32(h) + put_be32(0) + put_be32(0) +
+         put_be32(0) + put_be32(0) + put_be32(0);
 }

@@ -17,8 +17,8 @@ png_chunk find_chunk(const std::string &png, const std::string &type);
 // The PNG with the chunk starting at `at` given new data and a checksum that matches it.
 std::string rewrite_chunk(const std::string &png, size_t at, const std::string &data);
 
-// An RGBA picture, 4 bytes a pixel, rows top down, written as an RGBA PNG by write_rgba_png,
-// or as an RGB PNG whose colour key (tRNS) is `key` by write_keyed_png.
+// An RGBA picture, 4 bytes a pixel, rows top down. rgba_png gives its bytes as an RGBA PNG,
+// keyed_png as an RGB PNG (alpha dropped) whose colour key (tRNS) is r, g, b.
 struct rgba_picture {
   int w = 0, h = 0;
   std::vector<uint8_t> px;

@@ -38,8 +38,8 @@ std::string asset(const std::string &name) {
 using setup_fn = std::function<void(const scratch_dir &)>;
 
 struct hostile {
-  std::string name;    // what the case is, as a failure prints it
-  std::string file;    // blocks.png or back.png
+  std::string name;  // what the case is, as a failure prints it
+  std::string file;  // blocks.png or back.png
   setup_fn setup;
   bool loads = false;  // the whole picture is there: the game must start and play
 };
@@ -95,10 +95,12 @@ void add_damaged_pngs(std::vector<hostile> &t, const std::string &file) {
       {"with a chunk length past 2 GB", with_length(idat.at, 0xfffffff0u)},
       {"30000 pixels wide", with_size(30000, 20)},
       {"with no pixels", with_size(0, 0)},
-      {"without its image data", whole.substr(0, idat.at) + whole.substr(idat.at + 12 + idat.length)},
+      {"without its image data",
+       whole.substr(0, idat.at) + whole.substr(idat.at + 12 + idat.length)},
       {"with a bad signature", flipped(1)},
   };
-  for (const auto &[what, content] : damaged) t.push_back({file + " " + what, file, bytes(file, content)});
+  for (const auto &[what, content] : damaged)
+    t.push_back({file + " " + what, file, bytes(file, content)});
 }
 
 // Each foreign format under the .png name: whole, cut, damaged and with junk after its header.
@@ -154,8 +156,10 @@ void add_odd_files(std::vector<hostile> &t, const std::string &file) {
 // file and a reason, on standard error at most a few lines of libpng's own; else what is wrong.
 std::string refusal_fault(const run_result &r, const std::string &file) {
   std::ostringstream why;
-  if (r.timed_out) why << "not ended after " << RUN_LIMIT_MS << " ms; ";
-  else if (r.status != 1) why << "status " << r.status << "; ";
+  if (r.timed_out)
+    why << "not ended after " << RUN_LIMIT_MS << " ms; ";
+  else if (r.status != 1)
+    why << "status " << r.status << "; ";
   std::string prefix = "Could not load " + file + ": ";
   bool one_line = r.out.compare(0, prefix.size(), prefix) == 0 &&
                   r.out.size() > prefix.size() + 1 && r.out.find('\n') == r.out.size() - 1;
@@ -228,8 +232,7 @@ void expect_outcomes(const std::vector<hostile> &table) {
   for (unsigned k = 0; k < n; k++) workers.emplace_back(work);
   for (std::thread &w : workers) w.join();
   printf("%zu cases in %.1f s, %u at a time\n", table.size(), (now_ms() - start) / 1000.0, n);
-  for (size_t i = 0; i < table.size(); i++)
-    EXPECT_EQ(faults[i], "") << table[i].name;
+  for (size_t i = 0; i < table.size(); i++) EXPECT_EQ(faults[i], "") << table[i].name;
 }
 
 /* ---- The tables. */
@@ -263,17 +266,18 @@ TEST(HostileFiles, OddFilesAreRefused) {
 }
 
 // A picture the program may not read. Root reads whatever the mode says, so the program runs
-// as nobody, on a folder nobody may enter but files it may not read.
+// as nobody, in a folder it may enter, with one picture it may not read.
 TEST(HostileFiles, UnreadablePicturesAreRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the game as another user";
   for (const std::string &file : {BLOCKS, BACK}) {
     scratch_dir dir;
     chmod(dir.path.c_str(), 0755);
-    for (const char *name : {"blocks.png", "back.png", "pakenham.ttf"}) chmod(dir.file(name).c_str(), 0644);
+    for (const char *name : {"blocks.png", "back.png", "pakenham.ttf"})
+      chmod(dir.file(name).c_str(), 0644);
     chmod(dir.file(file).c_str(), 0);
-    run_result r = run_bounded({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                NORVU_BINARY},
-                               dir.path, {"SDL_VIDEODRIVER=dummy"}, RUN_LIMIT_MS);
+    run_result r =
+        run_bounded({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", NORVU_BINARY},
+                    dir.path, {"SDL_VIDEODRIVER=dummy"}, RUN_LIMIT_MS);
     if (r.status == 127 || r.err.find("setpriv") != std::string::npos)
       GTEST_SKIP() << "setpriv cannot run the game as nobody: " << r.err;
     EXPECT_EQ(refusal_fault(r, file), "") << file << " unreadable";
@@ -303,9 +307,9 @@ TEST(HostileStart, FailureLinesAreOutBeforeAnExitThatDies) {
   for (const dying_exit &c : cases) {
     scratch_dir dir;
     dir.remove(c.missing);
-    run_result r = run_bounded({NORVU_BINARY}, dir.path,
-                               {"SDL_VIDEODRIVER=dummy", "LD_PRELOAD=" NORVU_DYING_EXIT, asan_options},
-                               RUN_LIMIT_MS);
+    run_result r = run_bounded(
+        {NORVU_BINARY}, dir.path,
+        {"SDL_VIDEODRIVER=dummy", "LD_PRELOAD=" NORVU_DYING_EXIT, asan_options}, RUN_LIMIT_MS);
     EXPECT_EQ(r.status, 128 + SIGABRT) << c.name << ": the exit handler did not die";
     const std::string &line = c.on_stdout ? r.out : r.err;
     EXPECT_EQ(line.substr(0, c.prefix.size()), c.prefix)

@@ -80,18 +80,20 @@ TEST_P(StillLoads, PlaysAndEndsWithStatusZeroOnQ) {
   EXPECT_TRUE(only_libpng_warnings(g.err())) << "stderr [" << g.err() << "]";
 }
 
-INSTANTIATE_TEST_SUITE_P(HostileFiles, StillLoads,
-                         ::testing::Values(loads{"BlocksWithAWarning", "blocks.png", with_warning("blocks.png")},
-                                           loads{"BackWithAWarning", "back.png", with_warning("back.png")},
-                                           loads{"BackWithAlpha", "back.png", alpha_well()},
-                                           loads{"BackColourKeyed", "back.png", keyed_well()}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    HostileFiles, StillLoads,
+    ::testing::Values(loads{"BlocksWithAWarning", "blocks.png", with_warning("blocks.png")},
+                      loads{"BackWithAWarning", "back.png", with_warning("back.png")},
+                      loads{"BackWithAlpha", "back.png", alpha_well()},
+                      loads{"BackColourKeyed", "back.png", keyed_well()}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 /* ---- Standard streams closed when the program starts. */
 
 struct closed_streams {
   const char *name;
   const char *redirect;  // what the shell closes before it runs the game
+  bool out_closed, err_closed;
   std::string file, content;  // one data file replaced ("" content: removed)
   int status;                 // 0: the window comes and q ends it
 };
@@ -102,12 +104,15 @@ struct ClosedStreams : ::testing::TestWithParam<closed_streams> {};
 TEST_P(ClosedStreams, EndAsWithThemOpen) {
   const closed_streams &c = GetParam();
   scratch_dir dir;
-  if (c.content.empty()) dir.remove(c.file);
-  else dir.write(c.file, c.content);
+  if (c.content.empty())
+    dir.remove(c.file);
+  else
+    dir.write(c.file, c.content);
   xserver x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   game g(x, dir.path);
-  ASSERT_TRUE(g.start({}, {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirect, NORVU_BINARY}));
+  ASSERT_TRUE(
+      g.start({}, {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirect, NORVU_BINARY}));
   if (c.status == 0) {
     ASSERT_TRUE(g.find_window()) << "no window; status " << g.status;
     ASSERT_TRUE(g.keys({"Return", "space"}));
@@ -115,11 +120,11 @@ TEST_P(ClosedStreams, EndAsWithThemOpen) {
     ASSERT_TRUE(g.key("q"));
   }
   EXPECT_EQ(g.wait_exit(8000), c.status) << "-1: still running 8 s on, killed";
-  // The closed stream's line is lost; the open one holds nothing of it.
-  if (std::string(c.redirect).find("2>&-") == std::string::npos) {
+  // The closed stream's line is lost; an open one holds nothing of it.
+  if (!c.err_closed) {
     EXPECT_TRUE(only_libpng_warnings(g.err())) << "stderr [" << g.err() << "]";
   }
-  if (std::string(c.redirect).find(">&-") != 0 && std::string(c.redirect).find(" >&-") == std::string::npos) {
+  if (!c.out_closed) {
     EXPECT_EQ(g.out(), "");
   }
 }
@@ -127,10 +132,11 @@ TEST_P(ClosedStreams, EndAsWithThemOpen) {
 INSTANTIATE_TEST_SUITE_P(
     HostileStart, ClosedStreams,
     ::testing::Values(
-        closed_streams{"StderrClosedFontMissing", "2>&-", "pakenham.ttf", "", 1},
-        closed_streams{"StderrClosedBackWithAWarning", "2>&-", "back.png", with_warning("back.png"), 0},
-        closed_streams{"StdoutClosedBackMissing", ">&-", "back.png", "", 1},
-        closed_streams{"AllThreeClosedBlocksWithAWarning", "<&- >&- 2>&-", "blocks.png",
+        closed_streams{"StderrClosedFontMissing", "2>&-", false, true, "pakenham.ttf", "", 1},
+        closed_streams{"StderrClosedBackWithAWarning", "2>&-", false, true, "back.png",
+                       with_warning("back.png"), 0},
+        closed_streams{"StdoutClosedBackMissing", ">&-", true, false, "back.png", "", 1},
+        closed_streams{"AllThreeClosedBlocksWithAWarning", "<&- >&- 2>&-", true, true, "blocks.png",
                        with_warning("blocks.png"), 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -155,7 +161,8 @@ TEST_P(SeeThroughWell, NextGameStartsOnAWipedWell) {
   ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   game g(x, dir.path);
   ASSERT_TRUE(g.start());
-  ASSERT_TRUE(g.find_window()) << "no window; stdout [" << g.out() << "] stderr [" << g.err() << "]";
+  ASSERT_TRUE(g.find_window()) << "no window; stdout [" << g.out() << "] stderr [" << g.err()
+                               << "]";
   picture start, p;
   ASSERT_TRUE(g.settle(200, 5000, &start));
 
@@ -165,8 +172,8 @@ TEST_P(SeeThroughWell, NextGameStartsOnAWipedWell) {
     ASSERT_TRUE(g.key("space"));
     g.settle(60, 2000, &p);
     // While a game runs, gravity moves the new piece within 500 ms.
-    over = !g.wait_for([&](const picture &q) { return differing(q, p, 0, 0, WELL_W, WELL_H, 0).count > 0; },
-                       1500);
+    over = !g.wait_for(
+        [&](const picture &q) { return differing(q, p, 0, 0, WELL_W, WELL_H, 0).count > 0; }, 1500);
   }
   ASSERT_TRUE(over) << "60 drops did not end the game";
   g.settle(100, 2000, &p);
