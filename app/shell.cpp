@@ -1,14 +1,19 @@
 // shell.cpp -- start-up, the event loop and the way out.
 #include "app/shell.h"
 
-#include <SDL_image.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
 #include "app/input.h"
 #include "game/state.h"
+#include "gfx/png_file.h"
 #include "gfx/sprites.h"
 #include "gfx/status.h"
 
@@ -17,6 +22,7 @@ static void open_font(int points, const char *message) {
   font = TTF_OpenFont("pakenham.ttf", points);
   if (font == nullptr) {
     fprintf(stderr, message, SDL_GetError());
+    fflush(stderr);
     exit(1);
   }
   TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
@@ -38,18 +44,38 @@ void convert_background() {
   }
 }
 
-// The start-up messages below, and the blocks.png one in build_piece_sprites, are deliberate:
+// A standard stream started closed leaves its descriptor free, and the next file opened (the X
+// connection, say) would take it: the lines meant for that stream would go into the connection.
+// /dev/null in its place keeps every stream where it belongs.
+static void fill_closed_std_streams() {
+#ifndef _WIN32
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      if (null_fd >= 0 && null_fd != fd) {
+        dup2(null_fd, fd);
+        close(null_fd);
+      }
+    }
+  }
+#endif
+}
+
+// The start-up messages of this file, and the blocks.png one in build_piece_sprites, are deliberate:
 // each goes to its own stream (standard output for the video mode and the two pictures,
 // standard error for the rest) in its own wording, spelling included ("initilize", "Shit").
 // Whoever reads or matches the output relies on them as they stand: do not tidy them.
 void start_up() {
+  fill_closed_std_streams();
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
     fprintf(stderr, "Could not initilize SDL: %s\n", SDL_GetError());
+    fflush(stderr);
     exit(1);
   }
   atexit(SDL_Quit);
   if (TTF_Init() < 0) {
     fprintf(stderr, "Could not initialize SDL_TTF: %s\n", SDL_GetError());
+    fflush(stderr);
     exit(1);
   }
   atexit(TTF_Quit);  // registered last, so it runs before SDL_Quit
@@ -57,6 +83,7 @@ void start_up() {
   screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_HWSURFACE);
   if (screen == nullptr) {
     printf("Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H, SDL_GetError());
+    fflush(stdout);
     exit(1);
   }
   SDL_WM_SetCaption("Norvu", nullptr);
@@ -69,9 +96,10 @@ void start_up() {
   open_font(24, "Couldn't load 24 pt font: %s\n");
 
   build_piece_sprites();
-  background = IMG_Load("back.png");
+  background = load_png_file("back.png");
   if (background == nullptr) {
     printf("Could not load back.png: %s\n", SDL_GetError());
+    fflush(stdout);
     exit(1);
   }
   convert_background();

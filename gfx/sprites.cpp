@@ -1,19 +1,19 @@
 // sprites.cpp -- cuts the piece sprites out of the tile strip.
 #include "gfx/sprites.h"
 
-#include <SDL_image.h>
-
 #include <cstdio>
 #include <cstdlib>
 
 #include "game/pieces.h"
 #include "game/state.h"
 #include "gfx/layers.h"
+#include "gfx/png_file.h"
 
 void build_piece_sprites() {
-  block_tiles = IMG_Load("blocks.png");
+  block_tiles = load_png_file("blocks.png");
   if (block_tiles == nullptr) {
     printf("Could not load blocks.png: %s\n", SDL_GetError());
+    fflush(stdout);
     exit(1);
   }
   blit_src.y = 0;
@@ -32,6 +32,7 @@ void build_piece_sprites() {
       // Every later drawing blits these without a test: a missing sprite cannot start.
       if (sprite == nullptr) {
         fprintf(stderr, "Could not create the piece sprites: %s\n", SDL_GetError());
+        fflush(stderr);
         exit(1);
       }
       piece_sprites[kind][slot] = sprite;

@@ -5,7 +5,7 @@
 set -eu
 
 build="cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev fonts-roadgeek"
-test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev libsdl1.2-compat dpkg-dev file desktop-file-utils appstream man-db lintian"
+test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev libsdl1.2-compat imagemagick dpkg-dev file desktop-file-utils appstream man-db lintian"
 bench="$test libbenchmark-dev gnuplot-nox libxext-dev python3 valgrind"
 deb="$build dpkg-dev file desktop-file-utils appstream man-db lintian"
 

@@ -13,6 +13,7 @@
 #include "game/state.h"
 #include "gfx/sprites.h"
 #include "support/fixture.h"
+#include "xharness.h"
 
 namespace {
 
@@ -192,8 +193,15 @@ TEST(Sprites, NarrowStripLeavesTheMissingPartOfATileTransparent) {
   }
   char dir[] = "/tmp/norvu-sprites-XXXXXX";
   ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string file = std::string(dir) + "/blocks.png";  // IMG_Load knows a BMP by its content
-  ASSERT_EQ(SDL_SaveBMP(strip, file.c_str()), 0) << SDL_GetError();
+  std::string file = std::string(dir) + "/blocks.png";
+  picture png{STRIP_W, CELL_SIZE, {}};
+  for (int y = 0; y < CELL_SIZE; y++) {
+    for (int x = 0; x < STRIP_W; x++) {
+      rgb c = pixel_at(strip, x, y);
+      png.rgb.insert(png.rgb.end(), {c.r, c.g, c.b});
+    }
+  }
+  ASSERT_TRUE(write_png(file, png));
 
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);

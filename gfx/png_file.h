@@ -1,0 +1,10 @@
+// png_file.h -- the data files' pictures read as PNG images and nothing else.
+#pragma once
+
+#include <SDL.h>
+
+// Loads the PNG image in the file `name` (relative to the working directory) with SDL_image's
+// PNG reader alone: a new surface the caller owns, or null with SDL_GetError saying why, never
+// empty. Another format, a file cut short, a folder or a FIFO is refused, never read for ever.
+// Called by build_piece_sprites and start_up.
+SDL_Surface *load_png_file(const char *name);

@@ -1,0 +1,123 @@
+// hostile_files.cpp -- builds the hostile data files: PNG chunks, see-through PNGs, other formats.
+#include "hostile_files.h"
+
+#include <png.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdlib>
+
+#include "xharness.h"
+
+static uint32_t be32(const std::string &s, size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3]));
+}
+
+static std::string put_be32(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+std::vector<png_chunk> png_chunks(const std::string &png) {
+  std::vector<png_chunk> out;
+  for (size_t at = 8; at + 8 <= png.size();) {
+    png_chunk c{at, be32(png, at), png.substr(at + 4, 4)};
+    out.push_back(c);
+    at += 12 + c.length;
+  }
+  return out;
+}
+
+png_chunk find_chunk(const std::string &png, const std::string &type) {
+  for (const png_chunk &c : png_chunks(png))
+    if (c.type == type) return c;
+  return {0, 0, ""};
+}
+
+std::string rewrite_chunk(const std::string &png, size_t at, const std::string &data) {
+  uint32_t length = be32(png, at);
+  std::string type = png.substr(at + 4, 4), body = type + data;
+  uLong crc =
+      crc32(0, reinterpret_cast<const Bytef *>(body.data()), static_cast<uInt>(body.size()));
+  return png.substr(0, at) + put_be32(static_cast<uint32_t>(data.size())) + body +
+         put_be32(static_cast<uint32_t>(crc)) + png.substr(at + 12 + length);
+}
+
+// Writes rows through libpng into a string; trns is the RGB colour key, or null.
+static std::string encode(int w, int h, int colour_type, const std::vector<uint8_t> &rows,
+                          const png_color_16 *trns) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return "";
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        static_cast<std::string *>(png_get_io_ptr(p))->append(reinterpret_cast<char *>(data), n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, w, h, 8, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (trns) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16 *>(trns));
+  png_write_info(png, info);
+  size_t stride = rows.size() / h;
+  for (int y = 0; y < h; y++) png_write_row(png, const_cast<uint8_t *>(&rows[y * stride]));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+std::string rgba_png(const rgba_picture &pic) {
+  return encode(pic.w, pic.h, PNG_COLOR_TYPE_RGB_ALPHA, pic.px, nullptr);
+}
+
+std::string keyed_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b) {
+  std::vector<uint8_t> rgb;
+  for (size_t i = 0; i < pic.px.size(); i += 4) rgb.insert(rgb.end(), &pic.px[i], &pic.px[i + 3]);
+  png_color_16 key{};
+  key.red = r;
+  key.green = g;
+  key.blue = b;
+  return encode(pic.w, pic.h, PNG_COLOR_TYPE_RGB, rgb, &key);
+}
+
+std::string shaded_ppm(int w, int h) {
+  std::string out = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      out += static_cast<char>(40 + x * 2 % 200);
+      out += static_cast<char>(60 + y * 7 % 180);
+      out += static_cast<char>(120);
+    }
+  }
+  return out;
+}
+
+std::string converted(const std::string &ppm, const std::string &format) {
+  char dir[] = "/tmp/norvu-convert-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return "";
+  std::string in = std::string(dir) + "/in.ppm", out = std::string(dir) + "/out." + format;
+  FILE *f = fopen(in.c_str(), "wb");
+  if (f == nullptr) return "";
+  fwrite(ppm.data(), 1, ppm.size(), f);
+  fclose(f);
+  run_result r = run_bounded({"convert", in, out}, dir, {}, 30000);
+  std::string bytes = r.status == 0 ? read_file(out) : "";
+  unlink(in.c_str());
+  unlink(out.c_str());
+  rmdir(dir);
+  return bytes;
+}
+
+// The header of a version-0 XCF: magic, width, height, RGB base type, then an empty property
+// list and no layers or channels.
+std::string xcf_file(int w, int h) {
+  return std::string("gimp xcf file", 14) + put_be32(w) + put_be32(h) + put_be32(0) + put_be32(0) +
+         put_be32(0) + put_be32(0) + put_be32(0);
+}

@@ -1,0 +1,34 @@
+// hostile_files.h -- data files made to break a loader: PNG chunks rewritten, pictures with
+// see-through parts, other image formats under a .png name. All made at run time, none stored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One chunk of a PNG file: where it starts (at its length field) and its four-letter type.
+struct png_chunk {
+  size_t at, length;
+  std::string type;
+};
+std::vector<png_chunk> png_chunks(const std::string &png);
+// The chunk of that type, or one with `at` 0 when there is none.
+png_chunk find_chunk(const std::string &png, const std::string &type);
+// The PNG with the chunk starting at `at` given new data and a checksum that matches it.
+std::string rewrite_chunk(const std::string &png, size_t at, const std::string &data);
+
+// An RGBA picture, 4 bytes a pixel, rows top down. rgba_png gives its bytes as an RGBA PNG,
+// keyed_png as an RGB PNG (alpha dropped) whose colour key (tRNS) is r, g, b.
+struct rgba_picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+};
+std::string rgba_png(const rgba_picture &pic);
+std::string keyed_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b);
+
+// The picture in another format, made by ImageMagick's convert from `ppm` (a binary PPM):
+// "" when convert cannot make it. xcf is written here, since convert only reads it.
+std::string converted(const std::string &ppm, const std::string &format);
+std::string xcf_file(int w, int h);
+// A binary PPM of w x h, shaded.
+std::string shaded_ppm(int w, int h);
