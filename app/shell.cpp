@@ -61,10 +61,10 @@ static void fill_closed_std_streams() {
 #endif
 }
 
-// The start-up messages of this file, and the blocks.png one in build_piece_sprites, are deliberate:
-// each goes to its own stream (standard output for the video mode and the two pictures,
-// standard error for the rest) in its own wording, spelling included ("initilize", "Shit").
-// Whoever reads or matches the output relies on them as they stand: do not tidy them.
+// The start-up messages of this file, and the blocks.png one in build_piece_sprites, are
+// deliberate: each goes to its own stream (standard output for the video mode and the two
+// pictures, standard error for the rest) in its own wording, spelling included ("initilize",
+// "Shit"). Whoever reads or matches the output relies on them as they stand: do not tidy them.
 void start_up() {
   fill_closed_std_streams();
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
