@@ -4,7 +4,7 @@ BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test bench install deb clean FORCE
+.PHONY: all run test bench install deb windows clean FORCE
 
 all: $(BUILD)/norvu
 
@@ -30,6 +30,11 @@ install: all
 deb:
 	@tools/deps.sh deb
 	@tools/deb.sh
+
+# The Windows build: libraries, norvu.exe and the player's zip in build-win/ (tools/windows.sh).
+windows:
+	@tools/deps.sh windows
+	@tools/windows.sh
 
 clean:
 	rm -rf $(BUILD) build-*
