@@ -55,7 +55,9 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$key" ]; then
   export LDFLAGS="-static-libgcc -Wl,--no-insert-timestamp"
   export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig:/usr/$host/lib/pkgconfig"
   unset PKG_CONFIG_PATH || true
-  export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-0}"
+  # ld writes SOURCE_DATE_EPOCH, when set, as the DLL's link time: one fixed value, as the
+  # prefix does not depend on when the game's sources were committed.
+  export SOURCE_DATE_EPOCH=0
 
   while read -r sum name; do
     [ -n "$name" ] && tar -xzf "$sources/$name" -C "$work"

@@ -26,6 +26,11 @@ die() { echo "windows.sh: $*" >&2; exit 1; }
 # Norvu's own licence goes into the zip beside the libraries' ones.
 [ -f "$root/LICENSE" ] || die "no LICENSE at the top of the source tree: the zip carries Norvu's licence"
 
+# The zip's entries carry the last commit's time. ld would take SOURCE_DATE_EPOCH as the
+# program's link time: the PE header keeps none (--no-insert-timestamp), whatever it is set to.
+epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)}
+unset SOURCE_DATE_EPOCH
+
 tools/win-libs.sh "$prefix"
 
 log=$build/windows.log
@@ -61,9 +66,8 @@ for f in "$prefix"/licenses/*; do
 done
 crlf /usr/share/doc/libz-mingw-w64-dev/copyright "$stage/licenses/zlib-copyright.txt"
 
-# Fixed modes, times and order: the zip depends on the files' bytes alone. The time is the
-# last commit's (zip stores local time: UTC on both sides).
-epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)}
+# Fixed modes, times and order: the zip depends on the files' bytes and the commit time alone
+# (zip stores local time: UTC on both sides).
 find "$build/zip" -type d -exec chmod 755 {} +
 find "$build/zip" -type f -exec chmod 644 {} +
 chmod 755 "$stage/norvu.exe" "$stage/SDL.dll"
