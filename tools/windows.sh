@@ -51,7 +51,8 @@ mkdir -p "$stage/licenses"
 # Text for Notepad: CR LF line ends.
 crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
 
-$host-strip --strip-all -o "$stage/norvu.exe" "$build/norvu.exe"
+# strip writes a new PE header, with SOURCE_DATE_EPOCH as its link time: none.
+SOURCE_DATE_EPOCH=0 $host-strip --strip-all -o "$stage/norvu.exe" "$build/norvu.exe"
 cp "$prefix/bin/SDL.dll" "$stage/SDL.dll"
 while read -r kind path; do
   case $kind in
