@@ -8,20 +8,21 @@
 #   tools/win-sources.sha256; "gtest" also builds GoogleTest from Debian's /usr/src/googletest
 #   into the prefix, for the unit tests built as Windows programs.
 set -eu
-cd "$(dirname "$0")/.."
-root=$(pwd)
 prefix=${1:?usage: tools/win-libs.sh PREFIX [gtest]}
 want_gtest=${2:-}
-sources=${NORVU_WIN_SOURCES:-$root/../shared/win-sources}
+mkdir -p "$prefix"
+prefix=$(cd "$prefix" && pwd)
+sources=${NORVU_WIN_SOURCES:-}
+[ -z "$sources" ] || [ ! -d "$sources" ] || sources=$(cd "$sources" && pwd)
+cd "$(dirname "$0")/.."
+root=$(pwd)
+: "${sources:=$root/../shared/win-sources}"
 pins=$root/tools/win-sources.sha256
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 host=x86_64-w64-mingw32
 jobs=8
 
 die() { echo "win-libs.sh: $*" >&2; exit 1; }
-
-mkdir -p "$prefix"
-prefix=$(cd "$prefix" && pwd)
 
 # Every tarball against the repository's own list, every time: a cached prefix is only as good
 # as the files it was built from.

@@ -32,6 +32,7 @@ epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225
 unset SOURCE_DATE_EPOCH
 
 tools/win-libs.sh "$prefix"
+sources=$(cd "${NORVU_WIN_SOURCES:-$root/../shared/win-sources}" && pwd)
 
 log=$build/windows.log
 if ! { cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
@@ -87,7 +88,8 @@ if ! { cmake -S . -B "$build/tests" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w6
          -DNORVU_WIN_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DNORVU_TESTS=ON \
          "-DCMAKE_CROSSCOMPILING_EMULATOR=sh;$root/tests/wine/wine-run.sh;$build/wine;$prefix/bin" &&
        cmake --build "$build/tests" -j "$jobs" &&
-       cmake -S . -B "$build/host" -DNORVU_TESTS=ON -DNORVU_WIN_ZIP="$zip" -DNORVU_WINEPREFIX="$build/wine" &&
+       cmake -S . -B "$build/host" -DNORVU_TESTS=ON -DNORVU_WIN_ZIP="$zip" \
+         -DNORVU_WINEPREFIX="$build/wine" -DNORVU_WIN_SOURCES="$sources" &&
        cmake --build "$build/host" -j "$jobs" --target norvu wine_tests; } >"$log" 2>&1; then
   tail -n 30 "$log" >&2
   die "the Windows test trees did not build (log: $log)"
