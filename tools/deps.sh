@@ -10,7 +10,7 @@ bench="$test libbenchmark-dev gnuplot-nox libxext-dev python3 valgrind"
 deb="$build dpkg-dev file desktop-file-utils appstream man-db"
 # The Windows build (cross compiler, MinGW zlib, zip) and its tests (wine, GoogleTest's sources).
 windows="cmake make pkg-config g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev zip git"
-windows_test="$windows wine wine64 googletest xvfb xdotool"
+windows_test="$windows wine wine64 googletest xvfb xdotool unzip"
 
 case "${1:-build}" in
   build) want=$build ;;

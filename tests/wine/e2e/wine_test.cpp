@@ -126,6 +126,7 @@ struct Wine : ::testing::Test {
 
   void SetUp() override {
     ASSERT_FALSE(game_folder().empty()) << "could not unpack " NORVU_WIN_ZIP;
+    end_wine();  // none left over from another test tree's runs, on another X server
     ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   }
   void TearDown() override { end_wine(); }
@@ -157,7 +158,8 @@ struct MissingFile : Wine, ::testing::WithParamInterface<const char *> {};
 TEST_P(MissingFile, SameLineSameStreamAsOnLinuxStatusOneNothingWritten) {
   scratch_dir dir;
   dir.remove(GetParam());
-  std::string before = listing(dir.path);
+  // SDL's redirection of the streams would write stdout.txt and stderr.txt beside the program.
+  std::string before = listing(dir.path), beside_exe = listing(game_folder());
   std::vector<std::string> env = {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER"};
   run_result linux_run = run_bounded({NORVU_BINARY}, dir.path, env, 30000);
   run_result win = run_bounded(wine_norvu(), dir.path, env, 60000);
@@ -169,6 +171,7 @@ TEST_P(MissingFile, SameLineSameStreamAsOnLinuxStatusOneNothingWritten) {
   EXPECT_EQ(unix_lines(win.out), linux_run.out) << "standard output";
   EXPECT_EQ(unix_lines(win.err), linux_run.err) << "standard error";
   EXPECT_EQ(listing(dir.path), before) << "files written in the working folder";
+  EXPECT_EQ(listing(game_folder()), beside_exe) << "files written beside norvu.exe";
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, MissingFile,
