@@ -26,9 +26,14 @@ die() { echo "windows.sh: $*" >&2; exit 1; }
 # Norvu's own licence goes into the zip beside the libraries' ones.
 [ -f "$root/LICENSE" ] || die "no LICENSE at the top of the source tree: the zip carries Norvu's licence"
 
-# The zip's entries carry the last commit's time. ld would take SOURCE_DATE_EPOCH as the
-# program's link time: the PE header keeps none (--no-insert-timestamp), whatever it is set to.
-epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 1767225600)}
+# The zip's entries carry the last commit's time (a fixed one outside a checkout). ld writes
+# SOURCE_DATE_EPOCH, when set, as a program's link time over --no-insert-timestamp: the builds
+# below run without it.
+epoch=${SOURCE_DATE_EPOCH:-}
+if [ -z "$epoch" ] && [ -e "$root/.git" ]; then
+  epoch=$(git log -1 --format=%ct)
+fi
+: "${epoch:=1767225600}"
 unset SOURCE_DATE_EPOCH
 
 tools/win-libs.sh "$prefix"

@@ -10,13 +10,14 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPATH="$2"
 shift 2
 mkdir -p "$(dirname "$WINEPREFIX")"
-# First use (about 10 s): one caller makes the prefix while any others wait. The X11 driver
-# runs unmanaged: without a window manager wine waits about 2 s on every unmap otherwise.
+# First use (about 10 s, on no display): one caller makes the prefix while any others wait.
+# The X11 driver runs unmanaged: without a window manager wine waits about 2 s on every unmap
+# otherwise.
 flock "$WINEPREFIX.lock" sh -c '
   [ -f "$WINEPREFIX/.norvu-ready" ] && exit 0
   rm -rf "$WINEPREFIX"
-  wineboot -i >/dev/null 2>&1
-  wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
+  env -u DISPLAY wineboot -i >/dev/null 2>&1
+  env -u DISPLAY wine reg add "HKCU\\Software\\Wine\\X11 Driver" /v Managed /d N /f >/dev/null 2>&1
   wineserver -w
   touch "$WINEPREFIX/.norvu-ready"'
 exec wine "$@"
