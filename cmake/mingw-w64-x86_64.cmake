@@ -28,6 +28,5 @@ set(PKG_CONFIG_ARGN --static)
 
 # The C and C++ runtimes and the thread library go into the program, which then needs only
 # Windows' own DLLs and SDL.dll. No link time stamp in the PE header: the same sources give the
-# same bytes. SDL_image and SDL_ttf mark their functions for export, which a program has no use
-# for.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp -Wl,--exclude-all-symbols")
+# same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")

@@ -39,6 +39,18 @@ unset SOURCE_DATE_EPOCH
 tools/win-libs.sh "$prefix"
 sources=$(cd "${NORVU_WIN_SOURCES:-$root/../shared/win-sources}" && pwd)
 
+# The toolchain file's flags enter a build tree's cache once, when it is made: a tree made with
+# another version of the file starts afresh.
+toolchain_key=$(sha256sum <cmake/mingw-w64-x86_64.cmake | cut -d' ' -f1)
+fresh_cache() {  # dir
+  if [ "$(cat "$1/.norvu-toolchain" 2>/dev/null)" != "$toolchain_key" ]; then
+    rm -rf "$1/CMakeCache.txt" "$1/CMakeFiles"
+    mkdir -p "$1"
+    echo "$toolchain_key" >"$1/.norvu-toolchain"
+  fi
+}
+
+fresh_cache "$build"
 log=$build/windows.log
 if ! { cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
          -DNORVU_WIN_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DNORVU_TESTS=OFF &&
@@ -87,6 +99,7 @@ echo "Windows build: $zip"
 
 [ "$tests" -eq 1 ] || exit 0
 tools/win-libs.sh "$prefix" gtest
+fresh_cache "$build/tests"
 log=$build/tests.log
 echo "Windows test trees: $build/tests, $build/host (log: $log)"
 if ! { cmake -S . -B "$build/tests" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
