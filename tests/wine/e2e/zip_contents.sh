@@ -43,6 +43,10 @@ for f in "$dir"/*.txt "$dir"/licenses/*.txt; do
   fi
 done
 grep -q "Return" "$dir/README.txt" || bad "README.txt does not name the keys"
+# SDL.dll's licence asks where its source is: the commit of the pinned tarball.
+sdl_commit=$(sed -n 's/.* SDL-1\.2[.0-9]*-git-\([0-9a-f]*\)\.tar\.gz$/\1/p' "$(dirname "$0")/../../../tools/win-sources.sha256")
+[ -n "$sdl_commit" ] || bad "no SDL tarball in tools/win-sources.sha256"
+grep -q "commit $sdl_commit" "$dir/README.txt" || bad "README.txt does not name SDL's commit $sdl_commit"
 
 # Windows' own DLLs, in any letter case.
 windows_dlls="kernel32.dll user32.dll gdi32.dll winmm.dll msvcrt.dll advapi32.dll shell32.dll"
