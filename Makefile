@@ -4,7 +4,7 @@ BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test bench install uninstall deb dist clean FORCE
+.PHONY: all run test bench install uninstall deb dist windows clean FORCE
 
 all: $(BUILD)/norvu
 
@@ -39,6 +39,11 @@ deb:
 
 dist:
 	@tools/dist.sh
+
+# The Windows build: libraries, norvu.exe and the player's zip in build-win/ (tools/windows.sh).
+windows:
+	@tools/deps.sh windows
+	@tools/windows.sh
 
 clean:
 	rm -rf $(BUILD) build-*

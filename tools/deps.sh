@@ -1,6 +1,6 @@
 #!/bin/sh
 # deps.sh -- installs the Debian packages a make target needs, and only those missing.
-# Usage: tools/deps.sh build|test|bench|deb
+# Usage: tools/deps.sh build|test|bench|deb|windows
 # When every package is present no package tool runs, so it works offline and without root.
 set -eu
 
@@ -8,13 +8,17 @@ build="cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0
 test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev libsdl1.2-compat imagemagick dpkg-dev file desktop-file-utils appstream man-db lintian"
 bench="$test libbenchmark-dev gnuplot-nox libxext-dev python3 valgrind"
 deb="$build dpkg-dev file desktop-file-utils appstream man-db lintian"
+# The Windows build (cross compiler, MinGW zlib, zip) and its tests (wine, GoogleTest's sources).
+windows="cmake make pkg-config fonts-roadgeek g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev zip git"
+windows_test="$windows wine wine64 googletest xvfb xdotool unzip"
 
 case "${1:-build}" in
   build) want=$build ;;
-  test) want=$test ;;
+  test) want="$test $windows_test" ;;
   bench) want=$bench ;;
   deb) want="$test $deb" ;;
-  *) echo "deps.sh: unknown set '$1' (build, test, bench or deb)" >&2; exit 2 ;;
+  windows) want=$windows ;;
+  *) echo "deps.sh: unknown set '$1' (build, test, bench, deb or windows)" >&2; exit 2 ;;
 esac
 
 missing=""

@@ -161,5 +161,27 @@ else
   report tsan 1 "build failed, $(clock_took)" "$log"
 fi
 
+# ---- windows: the cross-built zip (tools/windows.sh --tests). The unit tests built as Windows
+# programs, run by ctest through wine (build-win/tests); then the zip's norvu.exe under wine on
+# Xvfb beside the Linux build (build-win/host, label wine): each data file missing, the start
+# screen, the keys, both ways out, the zip's files and imports, the same zip from another folder.
+clock_start
+win_log=$logs/windows.log
+wine_log=$logs/windows-wine.log
+: >"$wine_log"
+if tools/windows.sh --tests >"$win_log" 2>&1; then
+  run_ctest build-win/tests "$win_log" --
+  unit_ok=$ct_ok unit_detail=$ct_detail
+  run_ctest build-win/host "$wine_log" -- -L wine
+  detail="unit tests under wine: $unit_detail; the zip: $ct_detail, $(clock_took)"
+  if [ "$unit_ok" -ne 0 ]; then
+    report windows 1 "$detail" "$win_log"
+  else
+    report windows "$ct_ok" "$detail" "$wine_log"
+  fi
+else
+  report windows 1 "build failed, $(clock_took)" "$win_log"
+fi
+
 echo "tests: $total_pass passed, $total_fail failed"
 [ -z "$failed_phases" ]

@@ -1,0 +1,114 @@
+#!/bin/sh
+# windows.sh -- what make windows runs: the Windows libraries (tools/win-libs.sh), norvu.exe
+# cross-built with cmake/mingw-w64-x86_64.cmake, and the player's zip
+# BUILD/norvu-VERSION-win64.zip, byte for byte the same from any checkout of the same commit.
+# Usage: tools/windows.sh [--tests] [BUILD]   (default build-win; tarballs from
+#   $NORVU_WIN_SOURCES). --tests also makes the two trees the wine tests run in (tools/run-tests.sh):
+#   BUILD/tests, the unit tests as Windows programs with wine as ctest's emulator, and
+#   BUILD/host, the Linux programs that drive the zip's norvu.exe under wine on Xvfb.
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+tests=0
+if [ "${1:-}" = --tests ]; then
+  tests=1
+  shift
+fi
+build=${1:-build-win}
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+prefix=$build/prefix
+host=x86_64-w64-mingw32
+jobs=$(nproc 2>/dev/null || echo 2)
+
+die() { echo "windows.sh: $*" >&2; exit 1; }
+
+# Norvu's own licence goes into the zip beside the libraries' ones.
+[ -f "$root/LICENSE" ] || die "no LICENSE at the top of the source tree: the zip carries Norvu's licence"
+
+# The zip's entries carry the last commit's time (a fixed one outside a checkout). ld writes
+# SOURCE_DATE_EPOCH, when set, as a program's link time over --no-insert-timestamp: the builds
+# below run without it.
+epoch=${SOURCE_DATE_EPOCH:-}
+if [ -z "$epoch" ] && [ -e "$root/.git" ]; then
+  epoch=$(git log -1 --format=%ct)
+fi
+: "${epoch:=1767225600}"
+unset SOURCE_DATE_EPOCH
+
+tools/win-libs.sh "$prefix"
+sources=$(cd "${NORVU_WIN_SOURCES:-$root/../shared/win-sources}" && pwd)
+
+# The toolchain file's flags enter a build tree's cache once, when it is made: a tree made with
+# another version of the file starts afresh.
+toolchain_key=$(sha256sum <cmake/mingw-w64-x86_64.cmake | cut -d' ' -f1)
+fresh_cache() {  # dir
+  if [ "$(cat "$1/.norvu-toolchain" 2>/dev/null)" != "$toolchain_key" ]; then
+    rm -rf "$1/CMakeCache.txt" "$1/CMakeFiles"
+    mkdir -p "$1"
+    echo "$toolchain_key" >"$1/.norvu-toolchain"
+  fi
+}
+
+fresh_cache "$build"
+log=$build/windows.log
+if ! { cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+         -DNORVU_WIN_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DNORVU_TESTS=OFF &&
+       cmake --build "$build" -j "$jobs" --target norvu; } >"$log" 2>&1; then
+  tail -n 30 "$log" >&2
+  die "norvu.exe did not build (log: $log)"
+fi
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+[ -n "$version" ] || die "no project version in $build/CMakeCache.txt"
+name=norvu-$version-win64
+stage=$build/zip/$name
+rm -rf "$build/zip"
+mkdir -p "$stage/licenses"
+
+# Text for Notepad: CR LF line ends.
+crlf() { sed 's/\r$//; s/$/\r/' "$1" >"$2"; }
+
+# strip writes a new PE header, with SOURCE_DATE_EPOCH as its link time: none.
+SOURCE_DATE_EPOCH=0 $host-strip --strip-all -o "$stage/norvu.exe" "$build/norvu.exe"
+cp "$prefix/bin/SDL.dll" "$stage/SDL.dll"
+while read -r kind path; do
+  case $kind in
+    data) cp "$path" "$stage/" ;;
+    font-licence) crlf "$path" "$stage/licenses/font-LICENSE.txt" ;;
+  esac
+done <"$build/norvu-zip-files.txt"
+crlf dist/windows/README.txt "$stage/README.txt"
+crlf LICENSE "$stage/LICENSE.txt"
+for f in "$prefix"/licenses/*; do
+  crlf "$f" "$stage/licenses/$(basename "$f")"
+done
+crlf /usr/share/doc/libz-mingw-w64-dev/copyright "$stage/licenses/zlib-copyright.txt"
+
+# Fixed modes, times and order: the zip depends on the files' bytes and the commit time alone
+# (zip stores local time: UTC on both sides).
+find "$build/zip" -type d -exec chmod 755 {} +
+find "$build/zip" -type f -exec chmod 644 {} +
+chmod 755 "$stage/norvu.exe" "$stage/SDL.dll"
+find "$build/zip" -exec env TZ=UTC touch -h -d "@$epoch" {} +
+zip=$build/$name.zip
+rm -f "$zip"
+(cd "$build/zip" && find "$name" | LC_ALL=C sort | TZ=UTC zip -X -q -9 -@ "$zip")
+rm -rf "$build/zip"
+echo "Windows build: $zip"
+
+[ "$tests" -eq 1 ] || exit 0
+tools/win-libs.sh "$prefix" gtest
+fresh_cache "$build/tests"
+log=$build/tests.log
+echo "Windows test trees: $build/tests, $build/host (log: $log)"
+if ! { cmake -S . -B "$build/tests" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+         -DNORVU_WIN_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DNORVU_TESTS=ON \
+         "-DCMAKE_CROSSCOMPILING_EMULATOR=sh;$root/tests/wine/wine-run.sh;$build/wine;$prefix/bin" &&
+       cmake --build "$build/tests" -j "$jobs" &&
+       cmake -S . -B "$build/host" -DNORVU_TESTS=ON -DNORVU_WIN_ZIP="$zip" \
+         -DNORVU_WINEPREFIX="$build/wine" -DNORVU_WIN_SOURCES="$sources" &&
+       cmake --build "$build/host" -j "$jobs" --target norvu wine_tests; } >"$log" 2>&1; then
+  tail -n 30 "$log" >&2
+  die "the Windows test trees did not build (log: $log)"
+fi
