@@ -27,6 +27,8 @@ struct scratch_dir {
 
 // Bytes of a file, or "" when it cannot be read.
 std::string read_file(const std::string &path);
+// Puts bytes in a file, replacing what was there; false when it cannot be written.
+bool write_file(const std::string &path, const std::string &bytes);
 
 // What a bounded run left: the exit status (-1 when it did not exit by itself) and the two
 // streams exactly as written.
@@ -63,7 +65,8 @@ box differing(const picture &a, const picture &b, int x, int y, int w, int h, in
 // The pixels in the rectangle whose three channels are all at least min: white text.
 box bright(const picture &a, int x, int y, int w, int h, int min = 240);
 
-// PNG files through libpng; any PNG is read as 8-bit RGB. 0 on failure.
+// PNG files through libpng; any PNG is read as 8-bit RGB, a picture written as an RGB PNG
+// (other kinds: png_encode.h). 0 on failure.
 int read_png(const std::string &path, picture &pic);
 int write_png(const std::string &path, const picture &pic, int compression = 6);
 
