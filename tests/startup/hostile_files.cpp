@@ -1,10 +1,7 @@
 // hostile_files.cpp -- builds the hostile data files: PNG chunks, see-through PNGs, other formats.
 #include "hostile_files.h"
 
-#include <unistd.h>
 #include <zlib.h>
-
-#include <cstdio>
 
 #include "png_encode.h"
 #include "xharness.h"
@@ -73,19 +70,11 @@ std::string shaded_ppm(int w, int h) {
 }
 
 std::string converted(const std::string &ppm, const std::string &format) {
-  char dir[] = "/tmp/norvu-convert-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return "";
-  std::string in = std::string(dir) + "/in.ppm", out = std::string(dir) + "/out." + format;
-  FILE *f = fopen(in.c_str(), "wb");
-  if (f == nullptr) return "";
-  fwrite(ppm.data(), 1, ppm.size(), f);
-  fclose(f);
-  run_result r = run_bounded({"convert", in, out}, dir, {}, 30000);
-  std::string bytes = r.status == 0 ? read_file(out) : "";
-  unlink(in.c_str());
-  unlink(out.c_str());
-  rmdir(dir);
-  return bytes;
+  empty_dir dir;
+  std::string out = "out." + format;
+  if (!write_file(dir.file("in.ppm"), ppm)) return "";
+  run_result r = run_bounded({"convert", "in.ppm", out}, dir.path, {}, 30000);
+  return r.status == 0 ? read_file(dir.file(out)) : "";
 }
 
 // The header of a version-0 XCF: magic, width, height, RGB base type, then an empty property

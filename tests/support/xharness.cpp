@@ -40,7 +40,7 @@ void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 
 /* ---- Scratch folders. */
 
-scratch_dir::scratch_dir() {
+scratch_dir::scratch_dir(bool with_data_files) {
   const char *tmp = getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/norvu-test-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
@@ -50,6 +50,7 @@ scratch_dir::scratch_dir() {
     abort();
   }
   path = buf.data();
+  if (!with_data_files) return;
   for (const char *name : {"blocks.png", "back.png", "pakenham.ttf"}) {
     fs::copy_file(fs::path(NORVU_ASSETS) / name, fs::path(path) / name);
   }
@@ -64,8 +65,7 @@ std::string scratch_dir::file(const std::string &name) const { return path + "/"
 
 void scratch_dir::write(const std::string &name, const std::string &bytes) const {
   remove(name);
-  std::ofstream f(file(name), std::ios::binary);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  write_file(file(name), bytes);
 }
 
 void scratch_dir::remove(const std::string &name) const {
@@ -85,6 +85,10 @@ bool write_file(const std::string &path, const std::string &bytes) {
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   f.close();
   return !f.fail();
+}
+
+std::string read_asset(const std::string &name) {
+  return read_file(std::string(NORVU_ASSETS) + "/" + name);
 }
 
 /* ---- Processes. */

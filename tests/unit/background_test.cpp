@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "gfx/layers.h"
 #include "png_encode.h"
 #include "support/fixture.h"
+#include "xharness.h"
 
 namespace {
 
@@ -65,9 +65,8 @@ TEST(Background, ConvertedOnlyWhereNoPixelOfTheWellChanges) {
               {ON_KEY.red, ON_KEY.green, ON_KEY.blue, 255}),
        false, false},
   };
-  char folder[] = "/tmp/norvu-background-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/back.png";
+  empty_dir folder;
+  const std::string path = folder.file("back.png");
   SDL_Surface *shipped = background;
   for (const picture_case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,6 +96,4 @@ TEST(Background, ConvertedOnlyWhereNoPixelOfTheWellChanges) {
     SDL_FreeSurface(background);
   }
   background = shipped;
-  unlink(path.c_str());
-  rmdir(folder);
 }
