@@ -42,13 +42,6 @@ std::vector<std::string> player_env(const std::vector<std::string> &set) {
   return all;
 }
 
-// A folder with nothing of the game in it, to start the launcher from.
-struct empty_dir : scratch_dir {
-  empty_dir() {
-    for (const char *name : {"blocks.png", "back.png", "pakenham.ttf"}) remove(name);
-  }
-};
-
 std::string describe(const picture &p) { return std::to_string(p.w) + "x" + std::to_string(p.h); }
 
 }  // namespace
@@ -136,10 +129,9 @@ namespace {
 // A copy of the installed tree's launcher over a game that reports what it was given: its
 // working directory, each argument in brackets, one variable, LD_PRELOAD, the scale method,
 // and the status STUB_STATUS asks for.
-struct stub_tree : scratch_dir {
+struct stub_tree : empty_dir {
   std::string data;
   stub_tree() {
-    for (const char *name : {"blocks.png", "back.png", "pakenham.ttf"}) remove(name);
     fs::create_directories(file("games"));
     fs::create_directories(file("lib/games/norvu"));
     fs::create_directories(file("share/games/norvu"));

@@ -1,12 +1,9 @@
 // hostile_files.cpp -- builds the hostile data files: PNG chunks, see-through PNGs, other formats.
 #include "hostile_files.h"
 
-#include <png.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <cstdlib>
-
+#include "png_encode.h"
 #include "xharness.h"
 
 static uint32_t be32(const std::string &s, size_t at) {
@@ -46,35 +43,8 @@ std::string rewrite_chunk(const std::string &png, size_t at, const std::string &
          put_be32(static_cast<uint32_t>(crc)) + png.substr(at + 12 + length);
 }
 
-// Writes rows through libpng into a string; trns is the RGB colour key, or null.
-static std::string encode(int w, int h, int colour_type, const std::vector<uint8_t> &rows,
-                          const png_color_16 *trns) {
-  std::string out;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return "";
-  }
-  png_set_write_fn(
-      png, &out,
-      [](png_structp p, png_bytep data, png_size_t n) {
-        static_cast<std::string *>(png_get_io_ptr(p))->append(reinterpret_cast<char *>(data), n);
-      },
-      nullptr);
-  png_set_IHDR(png, info, w, h, 8, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (trns) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16 *>(trns));
-  png_write_info(png, info);
-  size_t stride = rows.size() / h;
-  for (int y = 0; y < h; y++) png_write_row(png, const_cast<uint8_t *>(&rows[y * stride]));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
-}
-
 std::string rgba_png(const rgba_picture &pic) {
-  return encode(pic.w, pic.h, PNG_COLOR_TYPE_RGB_ALPHA, pic.px, nullptr);
+  return encode_png({.w = pic.w, .h = pic.h, .colour_type = PNG_COLOR_TYPE_RGB_ALPHA}, pic.px);
 }
 
 std::string keyed_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b) {
@@ -84,7 +54,7 @@ std::string keyed_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b) 
   key.red = r;
   key.green = g;
   key.blue = b;
-  return encode(pic.w, pic.h, PNG_COLOR_TYPE_RGB, rgb, &key);
+  return encode_png({.w = pic.w, .h = pic.h, .colour_type = PNG_COLOR_TYPE_RGB, .key = key}, rgb);
 }
 
 std::string shaded_ppm(int w, int h) {
@@ -100,19 +70,11 @@ std::string shaded_ppm(int w, int h) {
 }
 
 std::string converted(const std::string &ppm, const std::string &format) {
-  char dir[] = "/tmp/norvu-convert-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return "";
-  std::string in = std::string(dir) + "/in.ppm", out = std::string(dir) + "/out." + format;
-  FILE *f = fopen(in.c_str(), "wb");
-  if (f == nullptr) return "";
-  fwrite(ppm.data(), 1, ppm.size(), f);
-  fclose(f);
-  run_result r = run_bounded({"convert", in, out}, dir, {}, 30000);
-  std::string bytes = r.status == 0 ? read_file(out) : "";
-  unlink(in.c_str());
-  unlink(out.c_str());
-  rmdir(dir);
-  return bytes;
+  empty_dir dir;
+  std::string out = "out." + format;
+  if (!write_file(dir.file("in.ppm"), ppm)) return "";
+  run_result r = run_bounded({"convert", "in.ppm", out}, dir.path, {}, 30000);
+  return r.status == 0 ? read_file(dir.file(out)) : "";
 }
 
 // The header of a version-0 XCF: magic, width, height, RGB base type, then an empty property

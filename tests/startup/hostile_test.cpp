@@ -29,10 +29,6 @@ const std::string BLOCKS = "blocks.png", BACK = "back.png";
 constexpr int RUN_LIMIT_MS = 6000;  // far beyond a refusal's few milliseconds, even under ASan
 constexpr int MAX_LIBPNG_LINES = 5;
 
-std::string asset(const std::string &name) {
-  return read_file(std::string(NORVU_ASSETS) + "/" + name);
-}
-
 /* ---- The table: a file name, what is put there, and how the program must take it. */
 
 using setup_fn = std::function<void(const scratch_dir &)>;
@@ -51,7 +47,7 @@ setup_fn bytes(const std::string &file, const std::string &content) {
 // Every cut of the shipped picture: its first n bytes for each n below its size. A cut that
 // keeps all the image data and its checksum, losing only the end marker, still loads.
 void add_cuts(std::vector<hostile> &t, const std::string &file) {
-  std::string whole = asset(file);
+  std::string whole = read_asset(file);
   png_chunk idat = find_chunk(whole, "IDAT");
   ASSERT_GT(idat.at, 0u) << file << " has no image data";
   for (size_t n = 0; n < whole.size(); n++)
@@ -61,7 +57,7 @@ void add_cuts(std::vector<hostile> &t, const std::string &file) {
 
 // The shipped picture damaged inside: checksums, the deflate stream, lengths, the size.
 void add_damaged_pngs(std::vector<hostile> &t, const std::string &file) {
-  std::string whole = asset(file);
+  std::string whole = read_asset(file);
   png_chunk ihdr = find_chunk(whole, "IHDR"), idat = find_chunk(whole, "IDAT");
   auto flipped = [&](size_t at) {
     std::string s = whole;

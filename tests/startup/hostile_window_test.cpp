@@ -13,13 +13,9 @@ namespace {
 
 constexpr int WELL_W = 200, WELL_H = 400, QUANT = 8;  // 16-bit window on a 24-bit server
 
-std::string asset(const std::string &name) {
-  return read_file(std::string(NORVU_ASSETS) + "/" + name);
-}
-
 // The shipped picture with its sRGB chunk's checksum wrong: libpng warns and reads on.
 std::string with_warning(const std::string &name) {
-  std::string png = asset(name);
+  std::string png = read_asset(name);
   png_chunk srgb = find_chunk(png, "sRGB");
   png[srgb.at + 8 + srgb.length] ^= 0x55;
   return png;

@@ -24,6 +24,8 @@
 #include <sstream>
 #include <thread>
 
+#include "png_encode.h"
+
 extern char **environ;
 
 namespace fs = std::filesystem;
@@ -38,7 +40,7 @@ void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms
 
 /* ---- Scratch folders. */
 
-scratch_dir::scratch_dir() {
+scratch_dir::scratch_dir(bool with_data_files) {
   const char *tmp = getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/norvu-test-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
@@ -48,6 +50,7 @@ scratch_dir::scratch_dir() {
     abort();
   }
   path = buf.data();
+  if (!with_data_files) return;
   for (const char *name : {"blocks.png", "back.png", "pakenham.ttf"}) {
     fs::copy_file(fs::path(NORVU_ASSETS) / name, fs::path(path) / name);
   }
@@ -62,8 +65,7 @@ std::string scratch_dir::file(const std::string &name) const { return path + "/"
 
 void scratch_dir::write(const std::string &name, const std::string &bytes) const {
   remove(name);
-  std::ofstream f(file(name), std::ios::binary);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  write_file(file(name), bytes);
 }
 
 void scratch_dir::remove(const std::string &name) const {
@@ -76,6 +78,17 @@ std::string read_file(const std::string &path) {
   std::ostringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+bool write_file(const std::string &path, const std::string &bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  f.close();
+  return !f.fail();
+}
+
+std::string read_asset(const std::string &name) {
+  return read_file(std::string(NORVU_ASSETS) + "/" + name);
 }
 
 /* ---- Processes. */
@@ -251,27 +264,9 @@ int read_png(const std::string &path, picture &pic) {
 }
 
 int write_png(const std::string &path, const picture &pic, int compression) {
-  FILE *f = fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    fclose(f);
-    return 0;
-  }
-  png_init_io(png, f);
-  png_set_compression_level(png, compression);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(pic.w), static_cast<png_uint_32>(pic.h), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < pic.h; y++) {
-    png_write_row(png, const_cast<png_bytep>(pic.at(0, y)));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return fclose(f) == 0;
+  const png_spec spec{
+      .w = pic.w, .h = pic.h, .colour_type = PNG_COLOR_TYPE_RGB, .compression = compression};
+  return write_png(path, spec, pic.rgb);
 }
 
 void save_screenshot(const picture &pic, const std::string &name) {

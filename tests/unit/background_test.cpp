@@ -3,16 +3,16 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <png.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/shell.h"
 #include "game/state.h"
 #include "gfx/layers.h"
+#include "png_encode.h"
 #include "support/fixture.h"
+#include "xharness.h"
 
 namespace {
 
@@ -22,42 +22,17 @@ constexpr int W = 20, H = 10;  // left half, right half
 // 16-bit pixel as the key: (255, 0, 255) and (250, 2, 252) both become red 31, green 0, blue 31.
 const png_color KEY = {255, 0, 255}, ON_KEY = {250, 2, 252}, OTHER = {0, 128, 255};
 
-// Writes a w x h picture with libpng: rows of bytes in the given colour type, and for a palette
-// picture its palette and the alpha of its first entries.
-bool write_png(const std::string &path, int colour_type, const std::vector<png_color> &palette,
-               const std::vector<png_byte> &palette_alpha,
-               const std::vector<std::vector<png_byte>> &rows) {
-  FILE *f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, W, H, 8, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  if (!palette_alpha.empty())
-    png_set_tRNS(png, info, palette_alpha.data(), static_cast<int>(palette_alpha.size()), nullptr);
-  png_write_info(png, info);
-  for (auto &row : rows) png_write_row(png, row.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return fclose(f) == 0;
-}
-
 // H rows of W pixels: the left pixel's bytes in the left half, the right pixel's in the right.
-std::vector<std::vector<png_byte>> halves(const std::vector<png_byte> &left,
-                                          const std::vector<png_byte> &right) {
-  std::vector<png_byte> row;
-  for (int x = 0; x < W; x++) {
-    const std::vector<png_byte> &pixel = x < W / 2 ? left : right;
-    row.insert(row.end(), pixel.begin(), pixel.end());
+std::vector<png_byte> halves(const std::vector<png_byte> &left,
+                             const std::vector<png_byte> &right) {
+  std::vector<png_byte> rows;
+  for (int y = 0; y < H; y++) {
+    for (int x = 0; x < W; x++) {
+      const std::vector<png_byte> &pixel = x < W / 2 ? left : right;
+      rows.insert(rows.end(), pixel.begin(), pixel.end());
+    }
   }
-  return std::vector<std::vector<png_byte>>(H, row);
+  return rows;
 }
 
 struct picture_case {
@@ -65,7 +40,7 @@ struct picture_case {
   int colour_type;
   std::vector<png_color> palette;
   std::vector<png_byte> palette_alpha;
-  std::vector<std::vector<png_byte>> rows;
+  std::vector<png_byte> rows;
   bool keyed;      // SDL_image gives the loaded picture a colour key
   bool converted;  // start-up puts it into the screen's format
 };
@@ -90,13 +65,17 @@ TEST(Background, ConvertedOnlyWhereNoPixelOfTheWellChanges) {
               {ON_KEY.red, ON_KEY.green, ON_KEY.blue, 255}),
        false, false},
   };
-  char folder[] = "/tmp/norvu-background-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/back.png";
+  empty_dir folder;
+  const std::string path = folder.file("back.png");
   SDL_Surface *shipped = background;
   for (const picture_case &c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(write_png(path, c.colour_type, c.palette, c.palette_alpha, c.rows));
+    const png_spec spec{.w = W,
+                        .h = H,
+                        .colour_type = c.colour_type,
+                        .palette = c.palette,
+                        .palette_alpha = c.palette_alpha};
+    ASSERT_TRUE(write_png(path, spec, c.rows));
     SDL_Surface *loaded = IMG_Load(path.c_str());
     SDL_Surface *as_loaded = IMG_Load(path.c_str());
     ASSERT_NE(loaded, nullptr) << SDL_GetError();
@@ -117,6 +96,4 @@ TEST(Background, ConvertedOnlyWhereNoPixelOfTheWellChanges) {
     SDL_FreeSurface(background);
   }
   background = shipped;
-  unlink(path.c_str());
-  rmdir(folder);
 }

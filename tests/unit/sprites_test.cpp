@@ -2,7 +2,6 @@
 #include <SDL.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -191,9 +190,8 @@ TEST(Sprites, NarrowStripLeavesTheMissingPartOfATileTransparent) {
                                      static_cast<Uint8>(40 + y * 8), static_cast<Uint8>(220 - x)));
     }
   }
-  char dir[] = "/tmp/norvu-sprites-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string file = std::string(dir) + "/blocks.png";
+  empty_dir dir;
+  std::string file = dir.file("blocks.png");
   picture png{STRIP_W, CELL_SIZE, {}};
   for (int y = 0; y < CELL_SIZE; y++) {
     for (int x = 0; x < STRIP_W; x++) {
@@ -221,11 +219,9 @@ TEST(Sprites, NarrowStripLeavesTheMissingPartOfATileTransparent) {
       memcpy(piece_sprites, sprites, sizeof sprites);
     }
   } put_back;
-  ASSERT_EQ(chdir(dir), 0);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
   build_piece_sprites();
   ASSERT_EQ(chdir(here), 0);
-  remove(file.c_str());
-  rmdir(dir);
 
   SDL_Surface *probe = piece_sprites[0][0];  // for the sprites' pixel format
   for (int k = 0; k < 7; k++) {
