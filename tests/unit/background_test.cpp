@@ -12,7 +12,7 @@
 #include "gfx/layers.h"
 #include "png_encode.h"
 #include "support/fixture.h"
-#include "xharness.h"
+#include "scratch.h"
 
 namespace {
 

@@ -7,12 +7,14 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "game/pieces.h"
 #include "game/state.h"
 #include "gfx/sprites.h"
 #include "support/fixture.h"
-#include "xharness.h"
+#include "png_encode.h"
+#include "scratch.h"
 
 namespace {
 
@@ -192,14 +194,14 @@ TEST(Sprites, NarrowStripLeavesTheMissingPartOfATileTransparent) {
   }
   empty_dir dir;
   std::string file = dir.file("blocks.png");
-  picture png{STRIP_W, CELL_SIZE, {}};
+  std::vector<uint8_t> rows;
   for (int y = 0; y < CELL_SIZE; y++) {
     for (int x = 0; x < STRIP_W; x++) {
       rgb c = pixel_at(strip, x, y);
-      png.rgb.insert(png.rgb.end(), {c.r, c.g, c.b});
+      rows.insert(rows.end(), {c.r, c.g, c.b});
     }
   }
-  ASSERT_TRUE(write_png(file, png));
+  ASSERT_TRUE(write_png(file, {.w = STRIP_W, .h = CELL_SIZE}, rows));
 
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
