@@ -2,18 +2,22 @@
 # deps.sh -- installs the Debian packages a make target needs, and only those missing.
 # Usage: tools/deps.sh build|test|bench|deb
 # When every package is present no package tool runs, so it works offline and without root.
+# Otherwise it prints one line naming what it installs and one when it is done; apt's own
+# output goes to build-logs/deps.log, shown only when the install fails.
 set -eu
+cd "$(dirname "$0")/.."
 
+# The package sets, one list each.
 build="cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev"
 test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev libsdl1.2-compat dpkg-dev file desktop-file-utils appstream man-db"
-bench="$test libbenchmark-dev gnuplot-nox libxext-dev python3 valgrind"
-deb="$build dpkg-dev file desktop-file-utils appstream man-db"
+bench="$test libbenchmark-dev gnuplot-nox libxext-dev python3 valgrind xauth"
+deb="$build dpkg-dev file"
 
 case "${1:-build}" in
   build) want=$build ;;
   test) want=$test ;;
   bench) want=$bench ;;
-  deb) want="$test $deb" ;;
+  deb) want=$deb ;;
   *) echo "deps.sh: unknown set '$1' (build, test, bench or deb)" >&2; exit 2 ;;
 esac
 
@@ -27,19 +31,26 @@ for p in $want; do
 done
 [ -z "$missing" ] && exit 0
 
-echo "Installing missing Debian packages:$missing"
 if [ "$(id -u)" -eq 0 ]; then
   sudo=""
 elif command -v sudo >/dev/null 2>&1; then
   sudo="sudo"
 else
-  echo "These Debian packages are missing:$missing" >&2
-  echo "Install them as root (apt-get install$missing) and run make again." >&2
+  echo "deps: missing Debian packages:$missing; install them as root with: apt-get install$missing" >&2
   exit 1
 fi
+
+log="build-logs/deps.log"
+mkdir -p build-logs
+echo "deps: installing$missing${sudo:+ (with sudo)}; apt's output in $log"
+t0=$(date +%s)
 export DEBIAN_FRONTEND=noninteractive
-if ! { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends $missing; }; then
-  echo "Could not install:$missing" >&2
-  echo "Install them by hand (apt-get install$missing) and run make again." >&2
+# Waits for a package tool that holds the lock instead of failing at once.
+apt="$sudo apt-get -o DPkg::Lock::Timeout=300"
+if ! { $apt update && $apt install -y --no-install-recommends $missing; } >"$log" 2>&1; then
+  tail -n 40 "$log" | sed 's/^/    | /' >&2
+  echo "deps: could not install:$missing (full output in $log)" >&2
+  echo "deps: install them by hand (apt-get install$missing) and run make again" >&2
   exit 1
 fi
+echo "deps: installed in $(( $(date +%s) - t0 )) s"
