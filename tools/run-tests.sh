@@ -96,7 +96,11 @@ watched() {  # kind(build|ctest) command...
   shift
   done_file=$log.status
   rm -f "$done_file"
-  { "$@"; echo $? >"$done_file"; } >>"$log" 2>&1 &
+  # A session of its own, so that an interrupt ends the command and every process it started
+  # (a background job of a script does not see the terminal's interrupt).
+  setsid sh -c '"$@"; echo $? >"$0"' "$done_file" "$@" >>"$log" 2>&1 &
+  job=$!
+  trap 'kill -TERM -- "-$job" 2>/dev/null; exit 130' INT TERM
   t0=$(date +%s)
   last=$t0
   shown=0
@@ -118,6 +122,7 @@ watched() {  # kind(build|ctest) command...
     fi
   done
   wait
+  trap - INT TERM
   status=$(cat "$done_file")
   rm -f "$done_file"
   return "$status"
