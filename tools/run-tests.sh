@@ -58,7 +58,7 @@ phase_end() {  # ok(0/1) detail
     first=$(sed -n '/The following tests FAILED/{n;p;}' "$log" | sed 's/^[[:space:]]*[0-9]* - \([^ ]*\).*/\1/')
     [ -n "$first" ] && awk -v t="$first" '
       show && /Test +#[0-9]+:|^[[:space:]]*Start [0-9]+:/ {exit}
-      index($0, "Test #") && index($0, t) && /\*\*\*/ {show=1}
+      /Test +#[0-9]+:/ && index($0, t) && /\*\*\*/ {show=1}
       show {print "    | " $0; if (++n >= 60) exit}' "$log"
   else
     tail -n 40 "$log" | sed 's/^/    | /'
