@@ -83,7 +83,7 @@ progress() {  # kind(build|ctest) seconds
     END {
       names = ""; n = 0
       for (t in running) if (++n <= 3) names = names " " t
-      if (n > 3) names = names " ..."
+      if (n > 3 || length(names) > 70) names = substr(names, 1, 70) " ..."
       printf "%-13s   %s tests done, %d failed, %s s%s\n", name, done == "" ? "0" : done,
              failed, secs, n ? "; running:" names : ""
     }' "$log"
