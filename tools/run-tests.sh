@@ -100,7 +100,7 @@ watched() {  # kind(build|ctest) command...
   # (a background job of a script does not see the terminal's interrupt).
   setsid sh -c '"$@"; echo $? >"$0"' "$done_file" "$@" >>"$log" 2>&1 &
   job=$!
-  trap 'kill -TERM -- "-$job" 2>/dev/null; exit 130' INT TERM
+  trap 'kill -TERM "-$job" 2>/dev/null; exit 130' INT TERM
   t0=$(date +%s)
   last=$t0
   shown=0
