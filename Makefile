@@ -2,7 +2,13 @@
 # Each target first installs the Debian packages it needs that are missing (tools/deps.sh).
 BUILD ?= build
 PREFIX ?= /usr/local
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The job count comes from tools/facts.sh, like the scripts': make JOBS=4 test sets it for both.
+JOBS ?= $(shell . tools/facts.sh && echo $$jobs)
+export JOBS
+# Short build output: no directory lines from the make that CMake's build runs, one line per
+# target instead of one per file (warnings and errors still show in full).
+MAKEFLAGS += --no-print-directory
+QUIET_CMAKE = -DCMAKE_RULE_MESSAGES=OFF
 
 .PHONY: all run test bench install uninstall deb dist windows clean FORCE
 
@@ -10,7 +16,7 @@ all: $(BUILD)/norvu
 
 $(BUILD)/norvu: FORCE
 	@tools/deps.sh build
-	@cmake -S . -B $(BUILD) >/dev/null
+	@cmake -S . -B $(BUILD) $(QUIET_CMAKE) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target norvu
 
 # Through the build folder's launcher, as the installed game starts: it says so when there is

@@ -17,9 +17,9 @@
 //
 // Usage: latency_probe --name WINDOW_NAME [--game] [--samples N] [--out FILE] [--seed S]
 //                      [--settle MS] -- COMMAND [ARGS...]
-// Prints "key value" lines: startup_ms, samples, discarded, timeouts, median_ms, p90_ms,
-// p99_ms, vmhwm_kb, seed, read_ms (the mean time of one read of the window's pixels).
-// FILE receives one latency in milliseconds per line.
+// Prints "key value" lines: startup_ms, samples, discarded, timeouts, seed, read_ms (the mean
+// time of one read of the window's pixels). FILE receives one latency in milliseconds per line,
+// the raw samples: their quantiles are computed by whoever reads them.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -38,7 +38,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -321,13 +320,6 @@ int main(int argc, char **argv) {
     latencies.push_back(changed - pressed);
   }
 
-  long hwm = -1;
-  {
-    std::ifstream status("/proc/" + std::to_string(child) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-      if (line.rfind("VmHWM:", 0) == 0) hwm = atol(line.c_str() + 6);
-  }
   tap(XK_q);
   double asked = now_ms();
   int status = 0;
@@ -346,18 +338,8 @@ int main(int argc, char **argv) {
     for (double l : latencies) fprintf(f, "%.3f\n", l);
     fclose(f);
   }
-  std::vector<double> s = latencies;
-  std::sort(s.begin(), s.end());
-  auto pct = [&](double p) {
-    if (s.empty()) return 0.0;
-    double pos = p * (s.size() - 1);
-    size_t lo = static_cast<size_t>(pos);
-    size_t hi = std::min(lo + 1, s.size() - 1);
-    return s[lo] + (s[hi] - s[lo]) * (pos - lo);
-  };
-  printf("samples %zu\ndiscarded %d\ntimeouts %d\n", s.size(), discarded, timeouts);
-  printf("median_ms %.3f\np90_ms %.3f\np99_ms %.3f\n", pct(0.5), pct(0.9), pct(0.99));
-  printf("vmhwm_kb %ld\nseed %u\n", hwm, seed);
+  printf("samples %zu\ndiscarded %d\ntimeouts %d\nseed %u\n", latencies.size(), discarded,
+         timeouts, seed);
   printf("read_ms %.4f\n", polls ? poll_time / polls : 0.0);
   XShmDetach(dpy, &shm);
   shmdt(shm.shmaddr);

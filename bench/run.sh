@@ -8,10 +8,9 @@
 # The packages come from `tools/deps.sh bench`, which `make bench` runs first.
 set -eu
 cd "$(dirname "$0")/.."
+. tools/facts.sh
 build=build-bench
 results=$(pwd)/$build/bench-results
-compat=/usr/lib/x86_64-linux-gnu/sdl12-compat
-jobs=$(nproc 2>/dev/null || echo 2)
 
 echo "== Building $build"
 cmake -S . -B "$build" -DNORVU_TESTS=OFF -DNORVU_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -24,17 +23,20 @@ with_lib() {
   lib=$1
   shift
   if [ "$lib" = compat ]; then
-    LD_LIBRARY_PATH=$compat${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} "$@"
+    LD_LIBRARY_PATH=$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} "$@"
   else
     "$@"
   fi
 }
 
-# ops_bench LIB DRIVER
+# ops_bench LIB DRIVER [WRAPPER...]: the wrapper (an X server) runs the benchmark.
 ops_bench() {
-  with_lib "$1" env SDL_VIDEODRIVER="$2" "$build/bench/ops_bench" --benchmark_repetitions=5 --benchmark_min_time=0.1 \
-    --benchmark_report_aggregates_only=true --benchmark_out_format=json \
-    --benchmark_out="$results/ops-$1-$2.json" >"$results/ops-$1-$2.txt" 2>&1
+  lib=$1 driver=$2
+  shift 2
+  with_lib "$lib" "$@" env SDL_VIDEODRIVER="$driver" "$build/bench/ops_bench" \
+    --benchmark_repetitions=5 --benchmark_min_time=0.1 --benchmark_report_aggregates_only=true \
+    --benchmark_out_format=json --benchmark_out="$results/ops-$lib-$driver.json" \
+    >"$results/ops-$lib-$driver.txt" 2>&1
 }
 
 echo "== Single operations, dummy video driver (Google Benchmark)"
@@ -43,24 +45,9 @@ for lib in classic compat; do
 done
 
 echo "== Single operations with X11 drawing on Xvfb, for context"
-xvfb_pid=
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$results/xvfb.display" 2>/dev/null &
-xvfb_pid=$!
-n=0
-until [ -s "$results/xvfb.display" ]; do
-  n=$((n + 1))
-  [ $n -le 100 ] || { echo "Xvfb did not start" >&2; exit 1; }
-  sleep 0.1
-done
-DISPLAY=:$(cat "$results/xvfb.display")
-export DISPLAY
 for lib in classic compat; do
-  ops_bench $lib x11
+  ops_bench $lib x11 xvfb-run -a -s "-screen 0 640x480x24"
 done
-kill "$xvfb_pid"
-wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=
 
 echo "== Instruction counts (callgrind)"
 for lib in classic compat; do
@@ -70,7 +57,7 @@ for lib in classic compat; do
 done
 
 echo "== The whole program under Xvfb"
-python3 -B bench/whole_program.py "$build" "$results/whole.json"
+python3 -B bench/whole_program.py "$build" "$results/whole.json" --compat-dir "$compat_dir"
 
 echo "== Writing docs/performance.md and docs/latency.png"
 python3 -B bench/report.py "$build" "$results" docs

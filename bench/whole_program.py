@@ -13,45 +13,89 @@ For each library (classic SDL 1.2 and sdl12-compat) it measures, beside each oth
   - Beside them, the bare program moving its rectangle twice a second from a timer, with an
     update as large as the game's: what the library itself charges for the updates of a game.
   - The noise of that comparison: two copies of the bare program, measured the same way.
-  - Peak resident memory (VmHWM).
-  - Key-to-pixel latency and time from exec to the first picture, with latency_probe.
+  - Peak resident memory (VmHWM), read by peak_kb alone: after the CPU windows, and until the
+    end of the latency run.
+  - Key-to-pixel latency and time from exec to the first picture, with latency_probe, whose
+    raw samples go to files beside OUT_JSON; their quantiles come from Python's statistics.
+Every X server is Xvfb started by xvfb-run -a, one per program.
 
-Usage: whole_program.py BUILD_DIR OUT_JSON [--window S] [--samples N] [--startups K]
-The programs run from BUILD_DIR, where norvu's data files are copied.
+Usage: whole_program.py BUILD_DIR OUT_JSON --compat-dir DIR [--window S] [--samples N]
+                        [--startups K] [--seed S]
+The programs run from BUILD_DIR, where norvu's data files are copied; DIR holds sdl12-compat's
+libSDL-1.2.so.0 (tools/facts.sh).
 """
 import argparse
 import glob
 import json
 import os
+import statistics
 import subprocess
 import sys
 import time
 
-COMPAT_DIR = "/usr/lib/x86_64-linux-gnu/sdl12-compat"
-LIBS = {"classic": {}, "compat": {"LD_LIBRARY_PATH": COMPAT_DIR}}
+LIBS = {"classic": {}, "compat": {}}  # the environment of each; compat's is set from --compat-dir
 PROGRAMS = {"game": (["./norvu"], "Norvu"), "bare": (["./bench/bare"], "Bare")}
 # The bare program with a rectangle that moves twice a second, as gravity moves the piece.
 TICKING = {"bare_tick": (["./bench/bare", "--tick"], "Bare")}
 
 
-class Xvfb:
-    """An X server of our own, on the display number it picks itself."""
+XVFB_RUN = ["xvfb-run", "-a", "-s", "-screen 0 640x480x24"]
 
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(w)
-        with os.fdopen(r) as f:
-            number = f.readline().strip()
-        if not number:
-            self.proc.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
+
+def children(pid):
+    """The pids whose parent is pid."""
+    kids = []
+    for stat in glob.glob("/proc/[0-9]*/stat"):
+        try:
+            with open(stat) as f:
+                if int(f.read().rsplit(")", 1)[1].split()[1]) == pid:
+                    kids.append(int(stat.split("/")[2]))
+        except (FileNotFoundError, ProcessLookupError, IndexError, ValueError):
+            pass
+    return kids
+
+
+def comm(pid):
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except FileNotFoundError:
+        return None
+
+
+class Served:
+    """A program on an X server of its own: xvfb-run -a picks a free display and ends the
+    server with the program. Finds the server's pid, the program's, and the display settings
+    (DISPLAY, XAUTHORITY) an X client needs to reach that server."""
+
+    def __init__(self, cmd, cwd, env, core=None, **popen):
+        pin = ["taskset", "-c", str(core)] if core is not None else []
+        self.proc = subprocess.Popen(XVFB_RUN + pin + cmd, cwd=cwd, env=env, **popen)
+        name = os.path.basename(cmd[0])[:15]
+        self.pid = self.xserver = None
+        deadline = time.monotonic() + 20
+        while self.pid is None or self.xserver is None:
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                self.stop()
+                raise RuntimeError(f"xvfb-run did not start {name}")
+            for k in children(self.proc.pid):
+                if comm(k) == "Xvfb":
+                    self.xserver = k
+                elif comm(k) == name:
+                    self.pid = k
+            time.sleep(0.01)
+        with open(f"/proc/{self.pid}/environ", "rb") as f:
+            settings = dict(v.split(b"=", 1) for v in f.read().split(b"\0") if b"=" in v)
+        self.x_env = {k: settings[k.encode()].decode() for k in ("DISPLAY", "XAUTHORITY")}
 
     def stop(self):
-        self.proc.terminate()
+        """Ends the program if it still runs, then its server."""
+        for pid in (self.pid, self.xserver):
+            if pid is not None and self.proc.poll() is None:
+                try:
+                    os.kill(pid, 15)
+                except ProcessLookupError:
+                    pass
         try:
             self.proc.wait(5)
         except subprocess.TimeoutExpired:
@@ -91,18 +135,25 @@ def thread_names(pid):
     return [f"{n} x{c}" if c > 1 else n for n, c in names.items()]
 
 
-def vmhwm_kb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
+def peak_kb(pid):
+    """Peak resident memory (VmHWM) of a running process so far, or None once it has ended."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+    except (FileNotFoundError, ProcessLookupError):
+        pass
     return None
 
 
-def xdotool(display, *args, timeout=15):
-    env = dict(os.environ, DISPLAY=display)
-    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True,
-                          timeout=timeout, check=True).stdout.split()
+def xdotool(x_env, *args, timeout=15, check=True):
+    env = dict(os.environ, **x_env)
+    res = subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True,
+                         timeout=timeout)
+    if check and res.returncode != 0:
+        raise RuntimeError(f"xdotool {' '.join(args)} on {x_env['DISPLAY']}: {res.stderr.strip()}")
+    return res.stdout.split()
 
 
 def measure(pids, seconds):
@@ -134,80 +185,95 @@ def measuring_core():
 def cpu_and_memory(build, lib, window, programs=PROGRAMS):
     """Both programs side by side on the start screen, then (with a game among them) in a game."""
     core = measuring_core()
-    servers = {name: Xvfb() for name in programs}
-    procs = {}
+    served = {}
     try:
         env = dict(os.environ, **LIBS[lib])
         env.pop("SDL_VIDEODRIVER", None)
         wid = {}
         for name, (cmd, title) in programs.items():
-            procs[name] = subprocess.Popen(
-                cmd, cwd=build, env=dict(env, DISPLAY=servers[name].display),
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                preexec_fn=lambda: os.sched_setaffinity(0, {core}))
-            wid[name] = xdotool(servers[name].display, "search", "--sync", "--onlyvisible",
+            served[name] = Served(cmd, build, env, core, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+            wid[name] = xdotool(served[name].x_env, "search", "--sync", "--onlyvisible",
                                 "--name", f"^{title}$")[0]
         time.sleep(2)  # past start-up
-        pids = {n: p.pid for n, p in procs.items()}
+        pids = {n: s.pid for n, s in served.items()}
         for n in programs:
-            pids[n + "_xserver"] = servers[n].proc.pid
+            pids[n + "_xserver"] = served[n].xserver
         result = {"idle": measure(pids, window), "core": core}
         if "game" in programs:
-            xdotool(servers["game"].display, "windowfocus", wid["game"])
-            xdotool(servers["game"].display, "key", "Return")
+            xdotool(served["game"].x_env, "windowfocus", wid["game"])
+            xdotool(served["game"].x_env, "key", "Return")
             time.sleep(1)
             result["playing"] = measure(pids, window)
-        result["vmhwm_kb"] = {n: vmhwm_kb(p.pid) for n, p in procs.items()}
-        result["threads"] = {n: sorted(thread_names(p.pid)) for n, p in procs.items()}
+        result["vmhwm_kb"] = {n: peak_kb(s.pid) for n, s in served.items()}
+        result["threads"] = {n: sorted(thread_names(s.pid)) for n, s in served.items()}
         for name in programs:
-            xdotool(servers[name].display, "windowfocus", wid[name])
-            xdotool(servers[name].display, "key", "q")
-        for p in procs.values():
-            p.wait(5)
+            xdotool(served[name].x_env, "windowfocus", wid[name])
+            # The program quits on the key press and xvfb-run then ends the server, which may
+            # cut xdotool off before it has sent the release: its exit is checked below.
+            xdotool(served[name].x_env, "key", "q", check=False)
+        for s in served.values():
+            s.proc.wait(5)
         return result
     finally:
-        for p in procs.values():
-            if p.poll() is None:
-                p.kill()
-                p.wait()
-        for s in servers.values():
+        for s in served.values():
             s.stop()
 
 
 def probe(build, lib, name, samples, seed, out_file=None):
+    """One run of latency_probe on the program: its printed values, the quantiles of its
+    samples when it wrote them to out_file, and the program's peak memory (vmhwm_kb)."""
     cmd, title = PROGRAMS[name]
-    server = Xvfb()
+    env = dict(os.environ, **LIBS[lib])
+    env.pop("SDL_VIDEODRIVER", None)
+    args = [os.path.join(build, "bench", "latency_probe"), "--name", title,
+            "--samples", str(samples), "--seed", str(seed)]
+    if name == "game":
+        args.append("--game")
+    if out_file:
+        args += ["--out", out_file]
+    run = Served(args + ["--", *cmd], build, env, stdout=subprocess.PIPE,
+                 stderr=subprocess.PIPE, text=True)
     try:
-        env = dict(os.environ, DISPLAY=server.display, **LIBS[lib])
-        env.pop("SDL_VIDEODRIVER", None)
-        args = [os.path.join(build, "bench", "latency_probe"), "--name", title,
-                "--samples", str(samples), "--seed", str(seed)]
-        if name == "game":
-            args.append("--game")
-        if out_file:
-            args += ["--out", out_file]
-        res = subprocess.run(args + ["--", *cmd], cwd=build, env=env, capture_output=True,
-                             text=True, timeout=600)
-        if res.returncode != 0:
-            raise RuntimeError(f"latency_probe {lib} {name}: {res.stderr.strip()}")
-        values = {}
-        for line in res.stdout.splitlines():
-            k, v = line.split()
-            values[k] = float(v)
-        return values
+        # The probe quits the program at the end: read its peak until then.
+        peak, program = None, None
+        deadline = time.monotonic() + 600
+        while run.proc.poll() is None and time.monotonic() < deadline:
+            if program is None:
+                program = next(iter(children(run.pid)), None)
+            elif (kb := peak_kb(program)) is not None:
+                peak = kb
+            time.sleep(0.2)
+        out, err = run.proc.communicate(timeout=10)
+        if run.proc.returncode != 0:
+            raise RuntimeError(f"latency_probe {lib} {name}: {err.strip()}")
     finally:
-        server.stop()
+        run.stop()
+    values = {"vmhwm_kb": peak}
+    for line in out.splitlines():
+        k, v = line.split()
+        values[k] = float(v)
+    if out_file:
+        with open(out_file) as f:
+            s = [float(x) for x in f if x.strip()]
+        # The inclusive method interpolates between the two nearest samples.
+        values["median_ms"] = statistics.median(s)
+        values["p90_ms"] = statistics.quantiles(s, n=10, method="inclusive")[8]
+        values["p99_ms"] = statistics.quantiles(s, n=100, method="inclusive")[98]
+    return values
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("out")
+    ap.add_argument("--compat-dir", required=True)
     ap.add_argument("--window", type=float, default=10.0)
     ap.add_argument("--samples", type=int, default=200)
     ap.add_argument("--startups", type=int, default=5)
     ap.add_argument("--seed", type=int, default=20240601)
     a = ap.parse_args()
+    LIBS["compat"]["LD_LIBRARY_PATH"] = a.compat_dir
     build = os.path.abspath(a.build)
     results_dir = os.path.dirname(os.path.abspath(a.out))
     results = {"window_s": a.window, "samples": a.samples, "seed": a.seed, "libs": {}}
@@ -225,7 +291,7 @@ def main():
             for k in range(a.startups - 1):
                 starts.append(probe(build, lib, name, 0, a.seed)["startup_ms"])
             r["startup_ms"][name] = starts
-            r["vmhwm_kb"][name] = max(r["vmhwm_kb"][name] or 0, int(lat["vmhwm_kb"]))
+            r["vmhwm_kb"][name] = max(r["vmhwm_kb"][name] or 0, lat["vmhwm_kb"] or 0)
         results["libs"][lib] = r
     print(f"  classic: noise, two copies of the bare program ({a.window:.0f} s window)", flush=True)
     bare = PROGRAMS["bare"]

@@ -11,7 +11,7 @@ set -eu
 cd "$(dirname "$0")/.."
 src=$(pwd)
 build=${1:-build-deb}
-jobs=$(nproc 2>/dev/null || echo 2)
+. tools/facts.sh  # jobs
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 

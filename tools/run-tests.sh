@@ -1,9 +1,6 @@
 #!/bin/sh
 # run-tests.sh -- builds and runs every test: what make test and CI run.
-#
-# Four phases, one summary line each; the full output of each goes to build-logs/NAME.log and
-# the tail of a failing one is shown. Every phase runs even when an earlier one failed, and the
-# script ends non-zero if any did.
+# Usage: tools/run-tests.sh [PHASE...]   (default: every phase, in this order)
 #   build         build/: the player's build with every test (ctest), the soak at 200,000 events
 #   sdl12-compat  the same ctest in build/ again, with sdl12-compat's libSDL-1.2 loaded first
 #   asan          build-asan/: AddressSanitizer + UndefinedBehaviorSanitizer, no recovery, leak
@@ -11,177 +8,229 @@
 #                 packaged launcher, which cannot load an ASan binary); the soak at 1,000,000
 #                 events and 1,000 complete games
 #   tsan          build-tsan/: ThreadSanitizer, the timer race (tests/threads)
-# Suppressions: tests/sanitizer.supp, split here by kind for each sanitizer.
+#   windows       build-win/: the cross-built zip (tools/windows.sh --tests); the unit tests
+#                 built as Windows programs and run by ctest through wine (build-win/tests),
+#                 then the zip's norvu.exe under wine on Xvfb beside the Linux build
+#                 (build-win/host, label wine): each data file missing, the start screen, the
+#                 keys, both ways out, the zip's files and imports, the same zip from elsewhere
+#
+# Each phase prints a line when it starts, a progress line at least every 20 s (and each failing
+# test as it ends), and a line when it ends; its full output goes to build-logs/PHASE.log, and
+# the failing tests' output or the log's tail is shown. Every phase runs even when an earlier
+# one failed, a phase that ran no test has failed, and the script ends non-zero if any failed.
+# The sanitizers' settings and suppressions are the sanitizer builds' own test properties
+# (NORVU_TEST_ENV in CMakeLists.txt), so ctest run by hand in build-asan/ behaves the same.
+#
+# A phase is a function phase_NAME (hyphens as underscores) that calls phase_start, then
+# build_tree and run_ctest (or its own steps), then phase_end; list it in all_phases.
 set -u
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+. tools/facts.sh
 logs=$root/build-logs
 mkdir -p "$logs"
-compat_dir=/usr/lib/x86_64-linux-gnu/sdl12-compat
+all_phases="build sdl12-compat asan tsan windows"
+ctest="ctest --output-on-failure -j $jobs"
+tick=20  # seconds between progress lines
 
 total_pass=0
 total_fail=0
 failed_phases=""
 
-# Seconds since the phase began, for the summary line.
-clock_start() { phase_t0=$(date +%s); }
-clock_took() { echo "$(( $(date +%s) - phase_t0 )) s"; }
+# ---- A phase's start, progress and end lines.
 
-# Reads ctest's closing lines in a log: sets n_run, n_failed and n_skipped.
-ctest_counts() {
-  n_run=$(sed -n 's/.*tests failed out of \([0-9][0-9]*\).*/\1/p' "$1" | tail -n 1)
-  n_failed=$(sed -n 's/.* \([0-9][0-9]*\) tests failed out of.*/\1/p' "$1" | tail -n 1)
-  n_skipped=$(grep -c '(Skipped)$' "$1" || true)
-  : "${n_run:=0}" "${n_failed:=0}"
+# Starts a phase: its clock, its log (emptied) and its first line.
+phase_start() {  # name description
+  phase=$1
+  log=$logs/$1.log
+  : >"$log"
+  phase_t0=$(date +%s)
+  printf '%-13s started  %s\n' "$1" "$2"
 }
 
-# Prints a phase's summary line; on failure also its failing tests or the tail of its log.
-report() {  # name ok(0/1) detail log
-  if [ "$2" -eq 0 ]; then
-    printf '%-13s ok      %s\n' "$1" "$3"
+# Prints the phase's closing line; on failure also its failing tests or the tail of its log.
+phase_end() {  # ok(0/1) detail
+  took="$(( $(date +%s) - phase_t0 )) s"
+  if [ "$1" -eq 0 ]; then
+    printf '%-13s ok       %s, %s\n' "$phase" "$2" "$took"
+    return
+  fi
+  printf '%-13s FAILED   %s, %s (log: %s)\n' "$phase" "$2" "$took" "${log#"$root"/}"
+  failed_phases="$failed_phases $phase"
+  if grep -q 'The following tests FAILED' "$log" 2>/dev/null; then
+    sed -n '/The following tests FAILED/,/^Errors while running/p' "$log" | sed '$d' | head -n 40
+    # The output of the first failing test, where the seed and the board are printed.
+    first=$(sed -n '/The following tests FAILED/{n;p;}' "$log" | sed 's/^[[:space:]]*[0-9]* - \([^ ]*\).*/\1/')
+    [ -n "$first" ] && awk -v t="$first" '
+      show && /Test +#[0-9]+:|^[[:space:]]*Start [0-9]+:/ {exit}
+      /Test +#[0-9]+:/ && index($0, t) && /\*\*\*/ {show=1}
+      show {print "    | " $0; if (++n >= 60) exit}' "$log"
   else
-    printf '%-13s FAILED  %s (log: %s)\n' "$1" "$3" "${4#"$root"/}"
-    failed_phases="$failed_phases $1"
-    if grep -q 'The following tests FAILED' "$4" 2>/dev/null; then
-      sed -n '/The following tests FAILED/,/^Errors while running/p' "$4" | sed '$d' | head -n 40
-      # The output of the first failing test, where the seed and the board are printed.
-      first=$(sed -n '/The following tests FAILED/{n;p;}' "$4" | sed 's/^[[:space:]]*[0-9]* - \([^ ]*\).*/\1/')
-      [ -n "$first" ] && awk -v t="$first" '
-        show && /Test +#[0-9]+:|^[[:space:]]*Start [0-9]+:/ {exit}
-        index($0, "Test #") && index($0, t) && /\*\*\*/ {show=1}
-        show {print "    | " $0; if (++n >= 60) exit}' "$4"
-    else
-      tail -n 40 "$4" | sed 's/^/    | /'
-    fi
+    tail -n 40 "$log" | sed 's/^/    | /'
   fi
 }
 
-# Configures and builds one tree; 0 when it built.
-build_tree() {  # dir log cmake-args...
-  dir=$1 log=$2
-  shift 2
-  { cmake -S . -B "$dir" -DNORVU_TESTS=ON "$@" && cmake --build "$dir" -j "$jobs"; } >"$log" 2>&1
+# One progress line from the log so far: the build's percentage, or ctest's count of finished
+# tests and the tests still running.
+progress() {  # kind(build|ctest) seconds
+  if [ "$1" = build ]; then
+    pct=$(grep -o '^\[ *[0-9]*%\]' "$log" | tail -n 1 | tr -d '[] ')
+    printf '%-13s   building%s, %s s\n' "$phase" "${pct:+ ($pct)}" "$2"
+    return
+  fi
+  awk -v name="$phase" -v secs="$2" '
+    /^ *Start +[0-9]+: / {sub(/^ *Start +[0-9]+: /, ""); running[$1] = 1}
+    / Test +#[0-9]+: / {
+      done = $1; line = $0; sub(/.* Test +#[0-9]+: /, "", line); split(line, w, " ")
+      delete running[w[1]]
+      if ($0 ~ /\*\*\*|Not Run/) failed++
+    }
+    END {
+      names = ""; n = 0
+      for (t in running) if (++n <= 3) names = names " " t
+      if (n > 3 || length(names) > 70) names = substr(names, 1, 70) " ..."
+      printf "%-13s   %s tests done, %d failed, %s s%s\n", name, done == "" ? "0" : done,
+             failed, secs, n ? "; running:" names : ""
+    }' "$log"
 }
 
-# Runs ctest in a tree, with NAME=value settings in its environment and the ctest arguments
-# after "--"; adds its counts to the totals; sets ct_ok and ct_detail.
-run_ctest() {  # dir log [NAME=value...] -- [ctest-args...]
-  dir=$1 log=$2
-  shift 2
-  set_env=""
-  while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do
-    set_env="$set_env$1
-"
-    shift
+# Runs a command with its output added to the phase's log, printing a progress line every
+# $tick seconds and, under ctest, each failing test as soon as it ends. Returns its status.
+watched() {  # kind(build|ctest) command...
+  kind=$1
+  shift
+  done_file=$log.status
+  rm -f "$done_file"
+  # A session of its own, so that an interrupt ends the command and every process it started
+  # (a background job of a script does not see the terminal's interrupt).
+  setsid sh -c '"$@"; echo $? >"$0"' "$done_file" "$@" >>"$log" 2>&1 &
+  job=$!
+  trap 'kill -TERM "-$job" 2>/dev/null; exit 130' INT TERM
+  t0=$(date +%s)
+  last=$t0
+  shown=0
+  while [ ! -s "$done_file" ]; do
+    sleep 1
+    if [ "$kind" = ctest ]; then
+      fails=$(grep -E ' Test +#[0-9]+: .*(\*\*\*|Not Run)' "$log")
+      n=$(printf '%s' "$fails" | grep -c .)
+      if [ "$n" -gt "$shown" ]; then
+        printf '%s\n' "$fails" | sed -n "$((shown + 1)),\$p" |
+          sed "s/^ */$(printf '%-13s' "$phase")   /"
+        shown=$n
+      fi
+    fi
+    now=$(date +%s)
+    if [ $((now - last)) -ge "$tick" ]; then
+      progress "$kind" $((now - t0))
+      last=$now
+    fi
   done
-  [ "$#" -gt 0 ] && shift
-  (
-    cd "$dir" || exit 1
-    # One setting a line: paths with spaces stay whole.
-    while IFS= read -r kv; do
-      [ -n "$kv" ] && export "${kv%%=*}=${kv#*=}"
-    done <<EOF_ENV
-$set_env
-EOF_ENV
-    ctest --output-on-failure -j "$jobs" "$@"
-  ) >>"$log" 2>&1
+  wait
+  trap - INT TERM
+  status=$(cat "$done_file")
+  rm -f "$done_file"
+  return "$status"
+}
+
+# ---- Building and testing a tree.
+
+# Configures and builds one target of a tree (all: every test); 0 when it built.
+build_tree() {  # dir target cmake-args...
+  watched build sh -c 'd=$1 t=$2; shift 2
+    cmake -S . -B "$d" -DNORVU_TESTS=ON "$@" && cmake --build "$d" -j "$0" --target "$t"' "$jobs" "$@"
+}
+
+# Reads ctest's closing lines in the log: sets n_run, n_failed and n_skipped.
+ctest_counts() {
+  n_run=$(sed -n 's/.*tests failed out of \([0-9][0-9]*\).*/\1/p' "$log" | tail -n 1)
+  n_failed=$(sed -n 's/.* \([0-9][0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
+  n_skipped=$(grep -c '(Skipped)$' "$log" || true)
+  : "${n_run:=0}" "${n_failed:=0}"
+}
+
+# Runs ctest in a tree, with any NAME=value settings before the ctest command put in its
+# environment by env; adds its counts to the totals; sets ct_ok and ct_detail.
+run_ctest() {  # dir [NAME=value...] ctest [ctest-args...]
+  dir=$1
+  shift
+  watched ctest sh -c 'cd "$0" && exec env "$@"' "$dir" "$@"
   ct_ok=$?
-  ctest_counts "$log"
+  ctest_counts
   [ "$n_run" -eq 0 ] && ct_ok=1  # a phase that ran no test has not passed
   total_pass=$((total_pass + n_run - n_failed - n_skipped))
   total_fail=$((total_fail + n_failed))
   ct_detail="$((n_run - n_failed - n_skipped)) passed, $n_failed failed, $n_skipped skipped"
 }
 
-# Writes the lines of the given kinds from tests/sanitizer.supp into a file of their own.
-split_supp() {  # out kind...
-  out=$1
-  shift
-  : >"$out"
-  for kind in "$@"; do
-    grep "^$kind:" tests/sanitizer.supp >>"$out" || true
-  done
+# ---- The phases.
+
+phase_build() {
+  phase_start build "build/: the player's build with every test, the soak at 200,000 events"
+  if build_tree build all -DNORVU_SOAK_EVENTS=200000; then
+    built_main=0
+    run_ctest build $ctest
+    phase_end "$ct_ok" "$ct_detail"
+  else
+    built_main=1
+    phase_end 1 "build failed"
+  fi
 }
 
-# ---- build: the player's build with every test.
-clock_start
-log=$logs/build.log
-if build_tree build "$log" -DNORVU_SOAK_EVENTS=200000; then
-  built_main=0
-  run_ctest build "$log" --
-  report build "$ct_ok" "$ct_detail, $(clock_took)" "$log"
-else
-  built_main=1
-  report build 1 "build failed, $(clock_took)" "$log"
-fi
-
-# ---- sdl12-compat: the same tests on the other implementation of SDL 1.2.
-clock_start
-log=$logs/sdl12-compat.log
-: >"$log"
-if [ ! -e "$compat_dir/libSDL-1.2.so.0" ]; then
-  echo "no $compat_dir/libSDL-1.2.so.0 (Debian package libsdl1.2-compat)" >"$log"
-  report sdl12-compat 1 "sdl12-compat is not installed" "$log"
-elif [ "$built_main" -ne 0 ]; then
-  report sdl12-compat 1 "not run: build/ did not build" "$log"
-else
-  run_ctest build "$log" "LD_LIBRARY_PATH=$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" --
-  report sdl12-compat "$ct_ok" "$ct_detail, $(clock_took)" "$log"
-fi
-
-# ---- asan: memory errors, undefined behaviour and leaks, in every process a test starts.
-clock_start
-log=$logs/asan.log
-if build_tree build-asan "$log" -DNORVU_SANITIZE=address,undefined -DNORVU_SOAK_EVENTS=1000000 \
-     -DNORVU_SOAK_GAMES=1000; then
-  split_supp build-asan/asan.supp interceptor_name interceptor_via_fun interceptor_via_lib odr_violation
-  split_supp build-asan/lsan.supp leak
-  run_ctest build-asan "$log" \
-    "ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:suppressions=$root/build-asan/asan.supp" \
-    "LSAN_OPTIONS=suppressions=$root/build-asan/lsan.supp:print_suppressions=0" \
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" \
-    -- -LE install
-  report asan "$ct_ok" "$ct_detail, $(clock_took)" "$log"
-else
-  report asan 1 "build failed, $(clock_took)" "$log"
-fi
-
-# ---- tsan: the timer thread against the main thread.
-clock_start
-log=$logs/tsan.log
-if { cmake -S . -B build-tsan -DNORVU_TESTS=ON -DNORVU_SANITIZE=thread -DNORVU_RACE_SECONDS=5 &&
-     cmake --build build-tsan -j "$jobs" --target timer_race; } >"$log" 2>&1; then
-  split_supp build-tsan/tsan.supp race race_top mutex thread signal deadlock called_from_lib
-  run_ctest build-tsan "$log" \
-    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$root/build-tsan/tsan.supp" \
-    -- -L threads
-  report tsan "$ct_ok" "$ct_detail, $(clock_took)" "$log"
-else
-  report tsan 1 "build failed, $(clock_took)" "$log"
-fi
-
-# ---- windows: the cross-built zip (tools/windows.sh --tests). The unit tests built as Windows
-# programs, run by ctest through wine (build-win/tests); then the zip's norvu.exe under wine on
-# Xvfb beside the Linux build (build-win/host, label wine): each data file missing, the start
-# screen, the keys, both ways out, the zip's files and imports, the same zip from another folder.
-clock_start
-win_log=$logs/windows.log
-wine_log=$logs/windows-wine.log
-: >"$wine_log"
-if tools/windows.sh --tests >"$win_log" 2>&1; then
-  run_ctest build-win/tests "$win_log" --
-  unit_ok=$ct_ok unit_detail=$ct_detail
-  run_ctest build-win/host "$wine_log" -- -L wine
-  detail="unit tests under wine: $unit_detail; the zip: $ct_detail, $(clock_took)"
-  if [ "$unit_ok" -ne 0 ]; then
-    report windows 1 "$detail" "$win_log"
+phase_sdl12_compat() {
+  phase_start sdl12-compat "the same tests on sdl12-compat ($compat_dir)"
+  if [ ! -e "$compat_dir/libSDL-1.2.so.0" ]; then
+    echo "no $compat_dir/libSDL-1.2.so.0 (Debian package libsdl1.2-compat)" >"$log"
+    phase_end 1 "sdl12-compat is not installed"
+  elif [ "${built_main:-1}" -ne 0 ]; then
+    phase_end 1 "not run: build/ did not build"
   else
-    report windows "$ct_ok" "$detail" "$wine_log"
+    run_ctest build "LD_LIBRARY_PATH=$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" $ctest
+    phase_end "$ct_ok" "$ct_detail"
   fi
-else
-  report windows 1 "build failed, $(clock_took)" "$win_log"
-fi
+}
 
+phase_asan() {
+  phase_start asan "build-asan/: memory errors, undefined behaviour and leaks, the soak at 1,000,000 events"
+  if build_tree build-asan all -DNORVU_SANITIZE=address,undefined -DNORVU_SOAK_EVENTS=1000000 \
+       -DNORVU_SOAK_GAMES=1000; then
+    run_ctest build-asan $ctest -LE install
+    phase_end "$ct_ok" "$ct_detail"
+  else
+    phase_end 1 "build failed"
+  fi
+}
+
+phase_tsan() {
+  phase_start tsan "build-tsan/: the timer thread against the main thread"
+  if build_tree build-tsan timer_race -DNORVU_SANITIZE=thread -DNORVU_RACE_SECONDS=5; then
+    run_ctest build-tsan $ctest -L threads
+    phase_end "$ct_ok" "$ct_detail"
+  else
+    phase_end 1 "build failed"
+  fi
+}
+
+phase_windows() {
+  phase_start windows "build-win/: norvu.exe and the player's zip, tested under wine"
+  if watched build tools/windows.sh --tests; then
+    run_ctest build-win/tests $ctest
+    unit_ok=$ct_ok unit_detail=$ct_detail
+    run_ctest build-win/host $ctest -L wine
+    [ "$unit_ok" -eq 0 ] || ct_ok=1
+    phase_end "$ct_ok" "unit tests under wine: $unit_detail; the zip: $ct_detail"
+  else
+    phase_end 1 "build failed"
+  fi
+}
+
+t_all=$(date +%s)
+for p in ${*:-$all_phases}; do
+  case " $all_phases " in
+    *" $p "*) "phase_$(echo "$p" | tr - _)" ;;
+    *) echo "run-tests.sh: unknown phase '$p' (one of: $all_phases)" >&2; exit 2 ;;
+  esac
+done
+echo "all phases: $(( $(date +%s) - t_all )) s${failed_phases:+; failed:$failed_phases}"
 echo "tests: $total_pass passed, $total_fail failed"
 [ -z "$failed_phases" ]

@@ -20,7 +20,7 @@ root=$(pwd)
 pins=$root/tools/win-sources.sha256
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 host=x86_64-w64-mingw32
-jobs=8
+. tools/facts.sh  # jobs
 
 die() { echo "win-libs.sh: $*" >&2; exit 1; }
 

@@ -19,7 +19,7 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd)
 prefix=$build/prefix
 host=x86_64-w64-mingw32
-jobs=$(nproc 2>/dev/null || echo 2)
+. tools/facts.sh  # jobs
 
 die() { echo "windows.sh: $*" >&2; exit 1; }
 
