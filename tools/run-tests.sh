@@ -214,7 +214,10 @@ phase_tsan() {
 phase_windows() {
   phase_start windows "build-win/: norvu.exe and the player's zip, tested under wine"
   if watched build tools/windows.sh --tests; then
-    run_ctest build-win/tests $ctest
+    # A test program that passed can still end with status 137: wineserver kills a process
+    # whose exit takes it more than a second, which happens now and then under wine alone
+    # (about one run in a hundred here). Such a test gets one more run.
+    run_ctest build-win/tests $ctest --repeat until-pass:2
     unit_ok=$ct_ok unit_detail=$ct_detail
     run_ctest build-win/host $ctest -L wine
     [ "$unit_ok" -eq 0 ] || ct_ok=1
