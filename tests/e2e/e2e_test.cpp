@@ -266,9 +266,13 @@ TEST_F(Norvu, WrapModeCarriesPiecesThroughTheSideWalls) {
   auto falling = [](const picture &q) {
     return differing(q, back_png(), 0, 0, WELL_W, WELL_H - 4 * 20, QUANT);
   };
+  // A new piece comes in at row 0, but gravity keeps its own beat across pieces: the next
+  // step down may come at once, so the piece may already stand a row lower when it is seen.
   auto new_piece = [&](const picture &before) {
-    return g.wait_for([&](const picture &q) { return fresh_piece(falling(q)) &&
-                                                     differs(q, before); }, 5000, &p);
+    return g.wait_for([&](const picture &q) {
+      box b = falling(q);
+      return b.count > 0 && b.x0 >= 3 * 20 && b.x1 <= 7 * 20 && b.y0 <= 20 && differs(q, before);
+    }, 5000, &p);
   };
   // Brings the new piece to column 9 with single presses of key, turning a one-column bar
   // flat first so that it reaches across the seam.
