@@ -21,9 +21,9 @@ struct png_spec {
   int compression = 6;                       // zlib's level, 0 (none) to 9 (smallest)
 };
 
-// The bytes of the PNG file, or "" when libpng refuses the spec or rows holds fewer than h
+// The bytes of the PNG file, or "" when libpng refuses the shape or rows holds fewer than h
 // rows. Changes nothing.
-std::string encode_png(const png_spec &spec, const std::vector<uint8_t> &rows);
+std::string encode_png(const png_spec &shape, const std::vector<uint8_t> &rows);
 
 // Writes encode_png's bytes to path, replacing what was there; false when either fails.
-bool write_png(const std::string &path, const png_spec &spec, const std::vector<uint8_t> &rows);
+bool write_png(const std::string &path, const png_spec &shape, const std::vector<uint8_t> &rows);

@@ -211,9 +211,9 @@ int read_png(const std::string &path, picture &pic) {
 }
 
 int write_png(const std::string &path, const picture &pic, int compression) {
-  const png_spec spec{
+  const png_spec shape{
       .w = pic.w, .h = pic.h, .colour_type = PNG_COLOR_TYPE_RGB, .compression = compression};
-  return write_png(path, spec, pic.rgb);
+  return write_png(path, shape, pic.rgb);
 }
 
 void save_screenshot(const picture &pic, const std::string &name) {

@@ -70,12 +70,12 @@ TEST(Background, ConvertedOnlyWhereNoPixelOfTheWellChanges) {
   SDL_Surface *shipped = background;
   for (const picture_case &c : cases) {
     SCOPED_TRACE(c.name);
-    const png_spec spec{.w = W,
+    const png_spec shape{.w = W,
                         .h = H,
                         .colour_type = c.colour_type,
                         .palette = c.palette,
                         .palette_alpha = c.palette_alpha};
-    ASSERT_TRUE(write_png(path, spec, c.rows));
+    ASSERT_TRUE(write_png(path, shape, c.rows));
     SDL_Surface *loaded = IMG_Load(path.c_str());
     SDL_Surface *as_loaded = IMG_Load(path.c_str());
     ASSERT_NE(loaded, nullptr) << SDL_GetError();
