@@ -14,17 +14,6 @@ namespace {
 
 constexpr int WIN_W = 200, WIN_H = 450;  // the window
 constexpr int WELL_W = 200, WELL_H = 400;  // the well, at the window's top-left corner
-// The window is 16 bits a pixel on a 24-bit server: each channel comes back with its low
-// bits cut or refilled, up to 7 levels off in red and blue and 3 in green.
-constexpr int QUANT = 8;
-
-// A box as text, for failure messages.
-std::string show(const box &b) {
-  if (b.count == 0) return "none";
-  return std::to_string(b.count) + " px in x " + std::to_string(b.x0) + ".." +
-         std::to_string(b.x1 - 1) + ", y " + std::to_string(b.y0) + ".." +
-         std::to_string(b.y1 - 1);
-}
 
 const picture &back_png() {
   static picture pic;

@@ -20,7 +20,6 @@ namespace {
 
 constexpr int WELL_W = 200, WELL_H = 400;
 constexpr int CELL = 20;
-constexpr int QUANT = 8;  // 16-bit window colours read back from a 24-bit server
 
 // Runs xdotool on the test's server as it is, without moving the focus first.
 bool xdo(const xserver &x, const std::vector<std::string> &args) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int WELL_W = 200, WELL_H = 400, QUANT = 8;  // 16-bit window on a 24-bit server
+constexpr int WELL_W = 200, WELL_H = 400;
 
 // The shipped picture with its sRGB chunk's checksum wrong: libpng warns and reads on.
 std::string with_warning(const std::string &name) {

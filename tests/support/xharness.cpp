@@ -185,6 +185,13 @@ box differing(const picture &a, const picture &b, int x, int y, int w, int h, in
   });
 }
 
+std::string show(const box &b) {
+  if (b.count == 0) return "none";
+  return std::to_string(b.count) + " px in x " + std::to_string(b.x0) + ".." +
+         std::to_string(b.x1 - 1) + ", y " + std::to_string(b.y0) + ".." +
+         std::to_string(b.y1 - 1);
+}
+
 box bright(const picture &a, int x, int y, int w, int h, int min) {
   return find_pixels(x, y, w, h, [&](int xx, int yy) {
     const uint8_t *p = a.at(xx, yy);

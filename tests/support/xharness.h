@@ -43,6 +43,12 @@ struct picture {
 struct box {
   int count = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
+// A box as text, for failure messages: "none" or its count and pixel ranges.
+std::string show(const box &b);
+// The tolerance of a pixel comparison with the game's window: it is 16 bits a pixel on a
+// 24-bit server, so each channel comes back with its low bits cut or refilled, up to 7 levels
+// off in red and blue and 3 in green.
+constexpr int QUANT = 8;
 // The pixels in the rectangle (x, y, w, h) of a that differ from the same pixel of b by more
 // than tol in some channel. Both pictures must cover the rectangle.
 box differing(const picture &a, const picture &b, int x, int y, int w, int h, int tol);

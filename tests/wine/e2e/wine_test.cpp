@@ -16,18 +16,8 @@ namespace {
 
 constexpr int WIN_W = 200, WIN_H = 450;  // the game's window
 constexpr int CELL = 20, COLS = 10, ROWS = 20;
-// The window is 16 bits a pixel on a 24-bit server: each channel comes back with its low
-// bits cut or refilled, up to 7 levels off in red and blue and 3 in green.
-constexpr int QUANT = 8;
 // The bundled FreeType is newer than Debian's and may set a title edge pixel differently.
 constexpr int TITLE_SLACK = 8;
-
-std::string show(const box &b) {
-  if (b.count == 0) return "none";
-  return std::to_string(b.count) + " px in x " + std::to_string(b.x0) + ".." +
-         std::to_string(b.x1 - 1) + ", y " + std::to_string(b.y0) + ".." +
-         std::to_string(b.y1 - 1);
-}
 
 // The zip unpacked once per test program, as a player unpacks it: the folder holding norvu.exe.
 const std::string &game_folder() {
