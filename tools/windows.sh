@@ -18,8 +18,8 @@ build=${1:-build-win}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 prefix=$build/prefix
-host=x86_64-w64-mingw32
-. tools/facts.sh  # jobs
+. tools/facts.sh  # jobs, win_host
+host=$win_host
 
 die() { echo "windows.sh: $*" >&2; exit 1; }
 

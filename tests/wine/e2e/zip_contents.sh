@@ -4,6 +4,8 @@
 # Usage: zip_contents.sh ZIP
 set -eu
 zip=$1
+src=$(cd "$(dirname "$0")/../../.." && pwd)
+. "$src/tools/facts.sh"  # win_host
 name=$(basename "$zip" .zip)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -44,13 +46,13 @@ for f in "$dir"/*.txt "$dir"/licenses/*.txt; do
 done
 grep -q "Return" "$dir/README.txt" || bad "README.txt does not name the keys"
 # SDL.dll's licence asks where its source is: the commit of the pinned tarball.
-sdl_commit=$(sed -n 's/.* SDL-1\.2[.0-9]*-git-\([0-9a-f]*\)\.tar\.gz$/\1/p' "$(dirname "$0")/../../../tools/win-sources.sha256")
+sdl_commit=$(sed -n 's/.* SDL-1\.2[.0-9]*-git-\([0-9a-f]*\)\.tar\.gz$/\1/p' "$src/tools/win-sources.sha256")
 [ -n "$sdl_commit" ] || bad "no SDL tarball in tools/win-sources.sha256"
 grep -q "commit $sdl_commit" "$dir/README.txt" || bad "README.txt does not name SDL's commit $sdl_commit"
 
 # Windows' own DLLs, in any letter case.
 windows_dlls="kernel32.dll user32.dll gdi32.dll winmm.dll msvcrt.dll advapi32.dll shell32.dll"
-imports() { x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z'; }
+imports() { $win_host-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z'; }
 check_imports() {  # file allowed...
   file=$1
   shift
