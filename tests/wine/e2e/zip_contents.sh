@@ -25,7 +25,9 @@ $name/licenses/SDL_ttf-COPYING.txt
 $name/licenses/font-LICENSE.txt
 $name/licenses/freetype-FTL.txt
 $name/licenses/freetype-LICENSE.txt
+$name/licenses/gcc-runtime-copyright.txt
 $name/licenses/libpng-LICENSE.txt
+$name/licenses/mingw-w64-copyright.txt
 $name/licenses/zlib-copyright.txt
 $name/norvu.exe
 $name/pakenham.ttf"
@@ -45,6 +47,10 @@ for f in "$dir"/*.txt "$dir"/licenses/*.txt; do
   fi
 done
 grep -q "Return" "$dir/README.txt" || bad "README.txt does not name the keys"
+# README.txt says what each licence file is.
+for f in "$dir"/licenses/*; do
+  grep -q "$(basename "$f")" "$dir/README.txt" || bad "README.txt does not name licenses/$(basename "$f")"
+done
 # SDL.dll's licence asks where its source is: the commit of the pinned tarball.
 sdl_commit=$(sed -n 's/.* SDL-1\.2[.0-9]*-git-\([0-9a-f]*\)\.tar\.gz$/\1/p' "$src/tools/win-sources.sha256")
 [ -n "$sdl_commit" ] || bad "no SDL tarball in tools/win-sources.sha256"
