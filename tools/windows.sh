@@ -112,7 +112,8 @@ if ! { cmake -S . -B "$build/tests" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w6
        cmake --build "$build/tests" -j "$jobs" &&
        cmake -S . -B "$build/host" -DNORVU_TESTS=ON -DNORVU_WIN_ZIP="$zip" \
          -DNORVU_WINEPREFIX="$build/wine" -DNORVU_WIN_SOURCES="$sources" \
-         "-DNORVU_WIN_MAPS=$build/norvu.map;$prefix/maps/SDL.map" &&
+         "-DNORVU_WIN_MAPS=$build/norvu.map;$prefix/maps/SDL.map" \
+         -DNORVU_WIN_REASON="$build/tests/tests/wine/unit/sdl_reason.exe" &&
        cmake --build "$build/host" -j "$jobs" --target norvu wine_tests; } >"$log" 2>&1; then
   tail -n 30 "$log" >&2
   die "the Windows test trees did not build (log: $log)"
