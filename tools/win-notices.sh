@@ -82,4 +82,10 @@ for arg in "$@"; do
 $files
 END
 done
-printf '%s' "$list" | sed '/^$/d' | LC_ALL=C sort -u
+list=$(printf '%s' "$list" | sed '/^$/d' | LC_ALL=C sort -u)
+while read -r name file; do
+  [ -s "$file" ] || die "$file is missing: it is the notice $name of a component in the programs"
+done <<END
+$list
+END
+printf '%s\n' "$list"

@@ -203,6 +203,7 @@ TEST_P(MissingFile, ItsLineOnItsStreamStatusOneNothingWritten) {
   std::string before = listing(dir.path), beside_exe = listing(game_folder());
   std::string reason = windows_reason(f, dir.path);
   ASSERT_NE(reason, "") << "sdl_reason could not say why " << f.name << " is not loaded";
+  // With its streams redirected the game shows no box: one would hold it until the limit.
   run_result win = run_bounded(wine_norvu(), dir.path, {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER"},
                                RUN_LIMIT_MS);
 
