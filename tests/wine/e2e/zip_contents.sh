@@ -73,4 +73,8 @@ check_imports() {  # file allowed...
 check_imports "$dir/norvu.exe" $windows_dlls sdl.dll
 check_imports "$dir/SDL.dll" $windows_dlls
 imports "$dir/norvu.exe" | grep -qx sdl.dll || bad "norvu.exe does not load SDL.dll"
+# A program, not a library: no export table.
+if $win_host-objdump -p "$dir/norvu.exe" | grep -q '^The Export Tables'; then
+  bad "norvu.exe exports $($win_host-objdump -p "$dir/norvu.exe" | grep -c '^	\[ *[0-9]*\] ') functions"
+fi
 exit $fail
