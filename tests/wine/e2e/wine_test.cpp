@@ -163,7 +163,7 @@ struct Wine : ::testing::Test {
 };
 
 // The data files, each with the line the game gives when it cannot load it: the stream and
-// the words before the libraries' reason.
+// the words before the reason.
 struct data_file {
   const char *name;
   const char *kind;  // how sdl_reason loads it: "picture" or "font"
@@ -181,8 +181,9 @@ std::string test_name(const ::testing::TestParamInfo<data_file> &info) {
   return n.substr(0, n.find('.'));
 }
 
-// The reason this build's own SDL, SDL_image and SDL_ttf give for the file in dir, as
-// sdl_reason prints it; "" when it cannot tell.
+// The reason this build gives for the file in dir (the game's PNG loader over the Windows C
+// library, SDL_ttf over the zip's SDL.dll), as sdl_reason prints it under wine; "" when it
+// cannot tell. The Linux build's reason may differ: sdl12-compat words its own.
 std::string windows_reason(const data_file &f, const std::string &dir) {
   run_result r = run_bounded(wine({NORVU_WIN_REASON, f.kind, f.name}), dir, {"SDL_VIDEODRIVER"},
                              RUN_LIMIT_MS);
@@ -191,8 +192,8 @@ std::string windows_reason(const data_file &f, const std::string &dir) {
   return reason;
 }
 
-// Each data file missing in turn: the line that this build's libraries make of it, on the
-// game's stream for that file, exit status 1, and nothing left in the working folder.
+// Each data file missing in turn: the line that this build makes of it, on the game's stream
+// for that file, exit status 1, and nothing left in the working folder.
 struct MissingFile : Wine, ::testing::WithParamInterface<data_file> {};
 
 TEST_P(MissingFile, ItsLineOnItsStreamStatusOneNothingWritten) {
