@@ -54,6 +54,9 @@ void reset_game_state() {
   drain_events();
 }
 
+void game_test::SetUp() { reset_game_state(); }
+void game_test::TearDown() { reset_game_state(); }
+
 void set_board(const std::vector<std::string> &rows) {
   memset(board, 0, sizeof board);
   int top = BOARD_ROWS - static_cast<int>(rows.size());

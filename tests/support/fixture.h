@@ -24,6 +24,15 @@ SDL_Surface *start_screen();
 // SDL's event queue empty.
 void reset_game_state();
 
+// The fixture of every in-process test that touches the game: each test begins in the state
+// after start-up (reset_game_state) and ends, whatever failed inside it, with its game ended
+// and every program-wide variable put back (reset_game_state again). A suite takes its name
+// from it: using Drop = game_test; TEST_F(Drop, RowsRemoved) { ... }.
+struct game_test : ::testing::Test {
+  void SetUp() override;
+  void TearDown() override;
+};
+
 // Fills board from text rows, top row first; the rows given are the bottom rows of the well.
 // '#' or a digit 1-5 is a taken cell ('#' holds colour 1), '.' is empty.
 void set_board(const std::vector<std::string> &rows);
