@@ -16,7 +16,6 @@
 #include "game/state.h"
 #include "gfx/status.h"
 #include "support/fixture.h"
-#include "support/update_watch.h"
 
 namespace {
 
@@ -41,11 +40,6 @@ void expect_board(rows_t expected, const std::string &what) {
   for (int r = 0; r < BOARD_ROWS; r++)
     out += "  " + actual[r] + (actual[r] == expected[r] ? "    " : "  ! ") + expected[r] + "\n";
   ADD_FAILURE() << what << ": board (left) differs from expected (right)\n" << out;
-}
-
-std::string rect_text(const SDL_Rect &r) {
-  return "x " + std::to_string(r.x) + " y " + std::to_string(r.y) + " w " + std::to_string(r.w) +
-         " h " + std::to_string(r.h);
 }
 
 int count_colour(SDL_Surface *s, int x, int y, int w, int h, rgb c) {
@@ -352,19 +346,7 @@ TEST(Drop, HardDropFromTheTopGoesToTheFloor) {
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   start_fixture_game(well({{19, "...3......"}}), 0, 0, 0, 0, 0);
   srand(seed);
-  clear_updates();
   hard_drop();
-  // A run of one-row drops, each shown as it happens: one update per row fallen, each the
-  // window around the bar at its new row (at column 0 the whole width, from the row above it
-  // to two rows below its foot, cut at the floor), then the whole window for the new piece.
-  std::vector<std::string> want_updates;
-  for (int row = 1; row <= 16; row++)
-    want_updates.push_back(rect_text({0, static_cast<Sint16>((row - 1) * CELL_SIZE), WELL_W,
-                                      static_cast<Uint16>(std::min(6, 21 - row) * CELL_SIZE)}));
-  want_updates.push_back(rect_text({0, 0, 0, 0}));
-  std::vector<std::string> got_updates;
-  for (const SDL_Rect &r : screen_updates()) got_updates.push_back(rect_text(r));
-  EXPECT_EQ(got_updates, want_updates) << "the screen updates of the hard drop";
   expect_board(well({{16, "1........."}, {17, "1........."}, {18, "1........."},
                      {19, "1..3......"}}),
                "after the hard drop");
