@@ -11,37 +11,24 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/fail.h"
 #include "app/input.h"
 #include "game/state.h"
-#include "gfx/png_file.h"
+#include "gfx/layers.h"
 #include "gfx/sprites.h"
 #include "gfx/status.h"
 
 // Opens the font at a size, or ends the process with the message for that size.
-static void open_font(int points, const char *message) {
+static void open_font(int points) {
   font = TTF_OpenFont("pakenham.ttf", points);
-  if (font == nullptr) {
-    fprintf(stderr, message, SDL_GetError());
-    fflush(stderr);
-    exit(1);
-  }
+  if (font == nullptr) fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
   TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
 }
 
-// The title, centred on x 100 with its top on the strip's first row; without it the game
+// The title, centred on the strip with its top on the strip's first row; without it the game
 // still plays.
 static void draw_title() {
-  if (!draw_text("NORVU", 100, 400, TEXT_CENTRE)) fprintf(stderr, "Shit\n");
-}
-
-void convert_background() {
-  // A colour key or an alpha channel says which pixels let the layer below show; converted,
-  // a key would also hide every opaque colour that lands on the key's 16-bit value.
-  if ((background->flags & SDL_SRCCOLORKEY) || background->format->Amask != 0) return;
-  if (SDL_Surface *converted = SDL_DisplayFormat(background)) {
-    SDL_FreeSurface(background);
-    background = converted;
-  }
+  if (!draw_text("NORVU", TITLE_X, TITLE_Y, TEXT_CENTRE)) fprintf(stderr, "Shit\n");
 }
 
 // A standard stream started closed leaves its descriptor free, and the next file opened (the X
@@ -61,48 +48,34 @@ static void fill_closed_std_streams() {
 #endif
 }
 
-// The start-up messages of this file, and the blocks.png one in build_piece_sprites, are
+// The start-up messages of this file, and the pictures' one in load_png_or_fail, are
 // deliberate: each goes to its own stream (standard output for the video mode and the two
 // pictures, standard error for the rest) in its own wording, spelling included ("initilize",
 // "Shit"). Whoever reads or matches the output relies on them as they stand: do not tidy them.
 void start_up() {
   fill_closed_std_streams();
   if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
-    fprintf(stderr, "Could not initilize SDL: %s\n", SDL_GetError());
-    fflush(stderr);
-    exit(1);
+    fail(stderr, "Could not initilize SDL: %s\n", SDL_GetError());
   }
   atexit(SDL_Quit);
-  if (TTF_Init() < 0) {
-    fprintf(stderr, "Could not initialize SDL_TTF: %s\n", SDL_GetError());
-    fflush(stderr);
-    exit(1);
-  }
+  if (TTF_Init() < 0) fail(stderr, "Could not initialize SDL_TTF: %s\n", SDL_GetError());
   atexit(TTF_Quit);  // registered last, so it runs before SDL_Quit
 
   screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_HWSURFACE);
   if (screen == nullptr) {
-    printf("Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H, SDL_GetError());
-    fflush(stdout);
-    exit(1);
+    fail(stdout, "Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H, SDL_GetError());
   }
   SDL_WM_SetCaption("Norvu", nullptr);
   board_origin.x = 0;
   board_origin.y = 0;
 
-  open_font(32, "Couldn't load 32 pt font: %s\n");
+  open_font(32);
   draw_title();
   TTF_CloseFont(font);
-  open_font(24, "Couldn't load 24 pt font: %s\n");
+  open_font(24);
 
   build_piece_sprites();
-  background = load_png_file("back.png");
-  if (background == nullptr) {
-    printf("Could not load back.png: %s\n", SDL_GetError());
-    fflush(stdout);
-    exit(1);
-  }
-  convert_background();
+  load_background();
   SDL_UpperBlit(background, nullptr, screen, &board_origin);
   SDL_UpdateRect(screen, 0, 0, 0, 0);
 
@@ -120,6 +93,8 @@ void run_event_loop() {
   SDL_Event event;
   while (SDL_WaitEvent(&event)) {
     if (event.type == SDL_QUIT) return;
+    // The window was uncovered: not every SDL 1.2 repaints it from its own copy.
+    if (event.type == SDL_VIDEOEXPOSE) SDL_UpdateRect(screen, 0, 0, 0, 0);
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_q) return;
     if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_USEREVENT) {
       dispatch_event(&event);

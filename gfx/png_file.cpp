@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/fail.h"
+
 static const unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 static FILE *file_of(SDL_RWops *rw) { return static_cast<FILE *>(rw->hidden.unknown.data1); }
@@ -74,5 +76,11 @@ SDL_Surface *load_png_file(const char *name) {
     SDL_FreeRW(rw);
   }
   fclose(file);
+  return image;
+}
+
+SDL_Surface *load_png_or_fail(const char *name) {
+  SDL_Surface *image = load_png_file(name);
+  if (image == nullptr) fail(stdout, "Could not load %s: %s\n", name, SDL_GetError());
   return image;
 }

@@ -6,5 +6,8 @@
 // Loads the PNG image in the file `name` (relative to the working directory) with SDL_image's
 // PNG reader alone: a new surface the caller owns, or null with SDL_GetError saying why, never
 // empty. Another format, a file cut short, a folder or a FIFO is refused, never read for ever.
-// Called by build_piece_sprites and start_up.
 SDL_Surface *load_png_file(const char *name);
+
+// load_png_file, or the file's start-up line on standard output ("Could not load NAME: why")
+// and the end of the process with status 1. Called for blocks.png and back.png.
+SDL_Surface *load_png_or_fail(const char *name);

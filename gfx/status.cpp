@@ -7,8 +7,6 @@
 #include "game/drop.h"
 #include "game/state.h"
 
-constexpr int PANEL_Y = 428;  // the title keeps rows 400 to 427
-constexpr int PANEL_H = SCREEN_H - PANEL_Y;
 
 int draw_text(const char *text, int x, int y, text_anchor anchor) {
   text_surface = TTF_RenderText_Solid(font, text, text_colour);
@@ -27,13 +25,13 @@ int draw_text(const char *text, int x, int y, text_anchor anchor) {
 
 // A text that fails to render is left out of the panel.
 void draw_status() {
-  SDL_Rect fill = {0, PANEL_Y, SCREEN_W, PANEL_H};
+  SDL_Rect fill = {0, PANEL_Y, SCREEN_W, SCREEN_H - PANEL_Y};
   SDL_FillRect(screen, &fill, SDL_MapRGB(screen->format, 0, 0, 0));
   char number[16];
-  draw_text("Lines:", 5, PANEL_Y, TEXT_LEFT);
-  draw_text("Level:", 105, PANEL_Y, TEXT_LEFT);
+  draw_text("Lines:", LINES_LABEL_X, PANEL_Y, TEXT_LEFT);
+  draw_text("Level:", LEVEL_LABEL_X, PANEL_Y, TEXT_LEFT);
   snprintf(number, sizeof number, "%d", lines);
-  draw_text(number, 96, PANEL_Y, TEXT_RIGHT);
+  draw_text(number, LINES_VALUE_X, PANEL_Y, TEXT_RIGHT);
   snprintf(number, sizeof number, "%d", level_for(lines));
-  draw_text(number, 196, PANEL_Y, TEXT_RIGHT);
+  draw_text(number, LEVEL_VALUE_X, PANEL_Y, TEXT_RIGHT);
 }

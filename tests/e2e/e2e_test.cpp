@@ -4,12 +4,16 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "game/state.h"
 #include "xharness.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -97,6 +101,30 @@ struct Norvu : ::testing::Test {
     EXPECT_TRUE(g.key("Left"));
     if (changes_from(now, 700)) return true;
     return changes_from(now, 1500);  // a late gravity step, on a busy machine
+  }
+
+  // Maps a magenta window over the game's window, then destroys it: without a compositor the
+  // server keeps no copy of what was covered, and the game must paint it again. Returns the
+  // settled picture afterwards.
+  picture cover_and_uncover() {
+    Window child;
+    int x0 = 0, y0 = 0;
+    XTranslateCoordinates(x.dpy, g.window, DefaultRootWindow(x.dpy), 0, 0, &x0, &y0, &child);
+    XSetWindowAttributes attrs;
+    attrs.override_redirect = True;
+    attrs.background_pixel = 0xff00ff;
+    Window cover = XCreateWindow(x.dpy, DefaultRootWindow(x.dpy), x0, y0, WIN_W, WIN_H, 0,
+                                 CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixel, &attrs);
+    XMapRaised(x.dpy, cover);
+    XSync(x.dpy, False);
+    // What the server shows of a covered window cannot be read back: give the cover time.
+    sleep_ms(300);
+    XDestroyWindow(x.dpy, cover);
+    XSync(x.dpy, False);
+    picture after;
+    g.settle(200, 3000, &after);
+    return after;
   }
 
   // Shifts, turns and hard-drops pieces until the game ends. after_drop sees the picture
@@ -242,6 +270,36 @@ TEST_F(Norvu, GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem) {
   EXPECT_EQ(walled.x0, 0) << show(walled);
   EXPECT_LE(walled.x1, 4 * 20) << "the piece passed the wall: " << show(walled);
 
+  quit_with_q();
+}
+
+// A window laid over the game's and taken away again leaves no trace: at the start screen,
+// during a game (outside the falling piece, which gravity may move meanwhile) and at a game's
+// end, the picture afterwards is the picture before.
+TEST_F(Norvu, AnUncoveredWindowShowsItsPictureAgain) {
+  picture after = cover_and_uncover();
+  EXPECT_EQ(differing(after, start, 0, 0, WIN_W, WIN_H, QUANT).count, 0)
+      << "start screen: " << show(differing(after, start, 0, 0, WIN_W, WIN_H, QUANT));
+
+  ASSERT_TRUE(g.key("Return"));
+  picture before;
+  ASSERT_TRUE(changes_from(start, 5000, &before));
+  g.settle(60, 2000, &before);
+  after = cover_and_uncover();
+  // Rows that held the piece before or after may differ; no others.
+  box was = off_background(before), is = off_background(after);
+  int top = std::min(was.y0, is.y0), bottom = std::max(was.y1, is.y1);
+  EXPECT_EQ(differing(after, before, 0, 0, WIN_W, top, QUANT).count, 0)
+      << "above the piece: " << show(differing(after, before, 0, 0, WIN_W, top, QUANT));
+  EXPECT_EQ(differing(after, before, 0, bottom, WIN_W, WIN_H - bottom, QUANT).count, 0)
+      << "below the piece: " << show(differing(after, before, 0, bottom, WIN_W, WIN_H - bottom,
+                                                 QUANT));
+
+  ASSERT_GT(play_to_end(80, [](int, const picture &) {}), 0) << "the game did not end";
+  g.settle(200, 3000, &before);
+  after = cover_and_uncover();
+  EXPECT_EQ(differing(after, before, 0, 0, WIN_W, WIN_H, QUANT).count, 0)
+      << "game over: " << show(differing(after, before, 0, 0, WIN_W, WIN_H, QUANT));
   quit_with_q();
 }
 

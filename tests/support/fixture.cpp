@@ -159,7 +159,7 @@ void start_fixture_game(const std::vector<std::string> &rows, int kind, int rot,
 
 void end_fixture_game() {
   stop_repeat();
-  if (playing && gravity_timer) SDL_RemoveTimer(gravity_timer);
+  if (playing && gravity_timer) stop_gravity();
   gravity_timer = nullptr;
   if (settled_layer) SDL_FreeSurface(settled_layer);
   if (board_image) SDL_FreeSurface(board_image);

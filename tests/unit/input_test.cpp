@@ -122,7 +122,7 @@ TEST_F(Input, TimerEventsAndKeyUpsBetweenGames) {
 TEST_F(Input, KeysDuringAGame) {
   struct { SDLKey key; void (*op)(); } table[] = {
       {SDLK_RETURN, rotate_cw}, {SDLK_SPACE, hard_drop}, {SDLK_UP, rotate_ccw},
-      {SDLK_DOWN, drop_step},   {SDLK_LEFT, move_left},  {SDLK_RIGHT, move_right},
+      {SDLK_DOWN, [] { drop_step(); }}, {SDLK_LEFT, move_left},  {SDLK_RIGHT, move_right},
       {SDLK_w, nullptr},        {SDLK_a, nullptr},       {SDLK_KP_ENTER, nullptr},
   };
   // Kind 1 at (4, 5): each operation leaves a different piece or board.
