@@ -113,7 +113,7 @@ struct Norvu : ::testing::Test {
     XSetWindowAttributes attrs;
     attrs.override_redirect = True;
     attrs.background_pixel = 0xff00ff;
-    Window cover = XCreateWindow(x.dpy, DefaultRootWindow(x.dpy), x0, y0, WIN_W, WIN_H, 0,
+    Window cover = XCreateWindow(x.dpy, DefaultRootWindow(x.dpy), x0, y0, SCREEN_W, SCREEN_H, 0,
                                  CopyFromParent, InputOutput, CopyFromParent,
                                  CWOverrideRedirect | CWBackPixel, &attrs);
     XMapRaised(x.dpy, cover);
@@ -278,8 +278,8 @@ TEST_F(Norvu, GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem) {
 // end, the picture afterwards is the picture before.
 TEST_F(Norvu, AnUncoveredWindowShowsItsPictureAgain) {
   picture after = cover_and_uncover();
-  EXPECT_EQ(differing(after, start, 0, 0, WIN_W, WIN_H, QUANT).count, 0)
-      << "start screen: " << show(differing(after, start, 0, 0, WIN_W, WIN_H, QUANT));
+  EXPECT_EQ(differing(after, start, 0, 0, SCREEN_W, SCREEN_H, QUANT).count, 0)
+      << "start screen: " << show(differing(after, start, 0, 0, SCREEN_W, SCREEN_H, QUANT));
 
   ASSERT_TRUE(g.key("Return"));
   picture before;
@@ -289,17 +289,17 @@ TEST_F(Norvu, AnUncoveredWindowShowsItsPictureAgain) {
   // Rows that held the piece before or after may differ; no others.
   box was = off_background(before), is = off_background(after);
   int top = std::min(was.y0, is.y0), bottom = std::max(was.y1, is.y1);
-  EXPECT_EQ(differing(after, before, 0, 0, WIN_W, top, QUANT).count, 0)
-      << "above the piece: " << show(differing(after, before, 0, 0, WIN_W, top, QUANT));
-  EXPECT_EQ(differing(after, before, 0, bottom, WIN_W, WIN_H - bottom, QUANT).count, 0)
-      << "below the piece: " << show(differing(after, before, 0, bottom, WIN_W, WIN_H - bottom,
+  EXPECT_EQ(differing(after, before, 0, 0, SCREEN_W, top, QUANT).count, 0)
+      << "above the piece: " << show(differing(after, before, 0, 0, SCREEN_W, top, QUANT));
+  EXPECT_EQ(differing(after, before, 0, bottom, SCREEN_W, SCREEN_H - bottom, QUANT).count, 0)
+      << "below the piece: " << show(differing(after, before, 0, bottom, SCREEN_W, SCREEN_H - bottom,
                                                  QUANT));
 
   ASSERT_GT(play_to_end(80, [](int, const picture &) {}), 0) << "the game did not end";
   g.settle(200, 3000, &before);
   after = cover_and_uncover();
-  EXPECT_EQ(differing(after, before, 0, 0, WIN_W, WIN_H, QUANT).count, 0)
-      << "game over: " << show(differing(after, before, 0, 0, WIN_W, WIN_H, QUANT));
+  EXPECT_EQ(differing(after, before, 0, 0, SCREEN_W, SCREEN_H, QUANT).count, 0)
+      << "game over: " << show(differing(after, before, 0, 0, SCREEN_W, SCREEN_H, QUANT));
   quit_with_q();
 }
 
