@@ -1,5 +1,5 @@
 // startup_test.cpp -- the real norvu started on bad data files, a bad video driver and a font
-// library that fails it: each case prints exactly its one line on its stream and ends with
+// library made to fail: each case prints exactly its one line on its stream and ends with
 // status 1, or, for a title that cannot be rendered, plays on and ends with status 0 on q; the
 // odd files that still load give a window that plays and ends with status 0 on q; and start-up
 // seeds the generator of the pieces from the clock.
@@ -85,8 +85,8 @@ picture shaded(int w, int h) {
 /* ---- Start-up lines: each case's one line on its stream, the other stream empty, its status. */
 
 // The shipped font with its horizontal metrics (hmtx) and its glyph locations (loca) zeroed:
-// it opens at every size, but every glyph is empty and no wider than nothing, so no text of it
-// can be rendered.
+// it opens at every size, but every glyph is empty and zero wide, so no text of it can be
+// rendered.
 setup_fn font_without_glyphs() {
   return [](const scratch_dir &d) {
     std::string ttf = read_file(d.file(FONT));
