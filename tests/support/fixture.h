@@ -1,5 +1,6 @@
-// fixture.h -- what the in-process tests share: SDL under the dummy driver, boards from text,
-// the falling piece placed by hand, and pixel probes on real surfaces.
+// fixture.h -- what the in-process tests share: SDL under the dummy driver, the game_test
+// fixture, boards from text, the falling piece placed by hand, the one painter of the expected
+// pictures, and pixel probes on real surfaces.
 #pragma once
 
 #include <SDL.h>
