@@ -56,8 +56,9 @@ box title_ink() {
         if (row[x] != 0) ink.rgb[((400 + y) * SCREEN_W + left + x) * 3] = 255;
       }
     }
-    b = differing(ink, picture{SCREEN_W, SCREEN_H, std::vector<uint8_t>(SCREEN_W * SCREEN_H * 3, 0)}, 0,
-                  WELL_H, SCREEN_W, SCREEN_H - WELL_H, 0);
+    b = differing(ink,
+                  picture{SCREEN_W, SCREEN_H, std::vector<uint8_t>(SCREEN_W * SCREEN_H * 3, 0)},
+                  0, WELL_H, SCREEN_W, SCREEN_H - WELL_H, 0);
     SDL_FreeSurface(text);
   }
   if (font) TTF_CloseFont(font);
@@ -176,7 +177,8 @@ TEST_F(Norvu, StartScreenShowsTheWellAndTheCentredTitleAndQEndsIt) {
   ASSERT_GT(want.count, 0) << "cannot render the title here";
   EXPECT_EQ(show(title), show(want)) << "not where a blit at (100 - w / 2, 400) puts it";
   // Nothing else lies in the strip: the rest of it is black.
-  box lit = differing(start, picture{SCREEN_W, SCREEN_H, std::vector<uint8_t>(SCREEN_W * SCREEN_H * 3, 0)},
+  box lit = differing(start,
+                      picture{SCREEN_W, SCREEN_H, std::vector<uint8_t>(SCREEN_W * SCREEN_H * 3, 0)},
                       0, WELL_H, SCREEN_W, SCREEN_H - WELL_H, QUANT);
   EXPECT_EQ(lit.count, title.count) << "strip: " << show(lit) << ", title: " << show(title);
 
@@ -292,8 +294,8 @@ TEST_F(Norvu, AnUncoveredWindowShowsItsPictureAgain) {
   EXPECT_EQ(differing(after, before, 0, 0, SCREEN_W, top, QUANT).count, 0)
       << "above the piece: " << show(differing(after, before, 0, 0, SCREEN_W, top, QUANT));
   EXPECT_EQ(differing(after, before, 0, bottom, SCREEN_W, SCREEN_H - bottom, QUANT).count, 0)
-      << "below the piece: " << show(differing(after, before, 0, bottom, SCREEN_W, SCREEN_H - bottom,
-                                                 QUANT));
+      << "below the piece: "
+      << show(differing(after, before, 0, bottom, SCREEN_W, SCREEN_H - bottom, QUANT));
 
   ASSERT_GT(play_to_end(80, [](int, const picture &) {}), 0) << "the game did not end";
   g.settle(200, 3000, &before);

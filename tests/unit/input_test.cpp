@@ -13,7 +13,6 @@
 
 #include "app/input.h"
 #include "app/timers.h"
-#include "game/board.h"
 #include "game/drop.h"
 #include "game/moves.h"
 #include "game/pieces.h"
@@ -369,17 +368,17 @@ TEST_F(Input, EveryTimerStartsWithItsPeriod) {
 // the next piece.
 TEST_F(Input, SpaceShowsEveryRowTheHardDropFalls) {
   srand(2);
-  // The standing bar at column 0 falls from row 0 onto the floor, rows 16 to 19. At column 0
-  // its window is the whole width, from the row above the bar to two rows below its foot, cut
-  // at the floor.
-  start_fixture_game(well({{19, "...3......"}}), 0, 0, 0, 0, 0);
+  // The square at column 3 falls from row 0 to the floor, rows 18 and 19. Its window at row r
+  // is columns 2 to 7 and rows r - 1 to r + 4, cut at the floor.
+  start_fixture_game({}, 4, 0, 3, 0, 0);
   clear_updates();
   press(SDLK_SPACE);
-  ASSERT_EQ(cur_row, 0) << "the bar did not lock\n" << board_text();
-  EXPECT_EQ(board_at(0, 16), 1) << board_text();
+  ASSERT_EQ(cur_row, 0) << "the square did not lock\n" << board_text();
+  EXPECT_EQ(board_rows()[19], "...22.....") << board_text();
   std::vector<std::string> want;
-  for (int row = 1; row <= 16; row++)
-    want.push_back(rect_text({0, static_cast<Sint16>((row - 1) * CELL_SIZE), WELL_W,
+  for (int row = 1; row <= 18; row++)
+    want.push_back(rect_text({2 * CELL_SIZE, static_cast<Sint16>((row - 1) * CELL_SIZE),
+                              6 * CELL_SIZE,
                               static_cast<Uint16>(std::min(6, 21 - row) * CELL_SIZE)}));
   want.push_back(rect_text({0, 0, 0, 0}));
   std::vector<std::string> got;
