@@ -157,9 +157,7 @@ std::string refusal_fault(const run_result &r, const std::string &file) {
   else if (r.status != 1)
     why << "status " << r.status << "; ";
   std::string prefix = "Could not load " + file + ": ";
-  bool one_line = r.out.compare(0, prefix.size(), prefix) == 0 &&
-                  r.out.size() > prefix.size() + 1 && r.out.find('\n') == r.out.size() - 1;
-  if (!one_line) why << "stdout is not one line \"" << prefix << "<reason>\"; ";
+  if (!one_line(r.out, prefix)) why << "stdout is not one line \"" << prefix << "<reason>\"; ";
   std::istringstream err(r.err);
   int lines = 0;
   for (std::string line; std::getline(err, line); lines++) {
@@ -182,19 +180,9 @@ std::string play_fault(const scratch_dir &dir) {
   if (!x.start()) return "Xvfb did not start: " + x.log;
   game g(x, dir.path);
   if (!g.start()) return "the game did not start";
-  if (!g.find_window())
-    return "no window; status " + std::to_string(g.status) + " stdout [" + g.out() + "] stderr [" +
-           g.err() + "]";
-  if (!g.keys({"Return", "space"})) return "xdotool could not send Return, space";
-  g.settle(100, 5000);
-  if (!g.key("q")) return "xdotool could not send q";
-  int status = g.wait_exit();
-  std::string err = g.err();
-  for (size_t at = 0; at < err.size(); at = err.find('\n', at) + 1) {
-    if (err.compare(at, 16, "libpng warning: ") != 0 || err.find('\n', at) == std::string::npos)
-      return "stderr [" + err + "]";
-  }
-  if (status != 0) return "status " + std::to_string(status) + " after q";
+  std::string fault = play_one_lock(g);
+  if (!fault.empty()) return fault;
+  if (!only_libpng_warnings(g.err())) return "stderr [" + g.err() + "]";
   if (!g.out().empty()) return "stdout [" + g.out() + "]";
   return "";
 }
@@ -296,16 +284,12 @@ TEST(HostileStart, FailureLinesAreOutBeforeAnExitThatDies) {
       {"back.png missing", BACK, "Could not load back.png: ", true},
       {"font missing", "pakenham.ttf", "Couldn't load 32 pt font: ", false},
   };
-  // A sanitizer runtime wants to come first among the libraries; the preloaded one may not.
-  const char *asan = getenv("ASAN_OPTIONS");
-  std::string asan_options = std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                             (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+  std::vector<std::string> env = preload(NORVU_DYING_EXIT);
+  env.push_back("SDL_VIDEODRIVER=dummy");
   for (const dying_exit &c : cases) {
     scratch_dir dir;
     dir.remove(c.missing);
-    run_result r = run_bounded(
-        {NORVU_BINARY}, dir.path,
-        {"SDL_VIDEODRIVER=dummy", "LD_PRELOAD=" NORVU_DYING_EXIT, asan_options}, RUN_LIMIT_MS);
+    run_result r = run_bounded({NORVU_BINARY}, dir.path, env, RUN_LIMIT_MS);
     EXPECT_EQ(r.status, 128 + SIGABRT) << c.name << ": the exit handler did not die";
     const std::string &line = c.on_stdout ? r.out : r.err;
     EXPECT_EQ(line.substr(0, c.prefix.size()), c.prefix)
