@@ -223,7 +223,7 @@ TEST(Launcher, RunsTheGameInItsDataFolder) {
   const std::string other = loaded_library("libm.so");
   ASSERT_NE(other, "");
   const std::string plain = "probe=unset\npreload=\nmethod=unset\n";
-  const std::vector<launch_case> cases = {
+  std::vector<launch_case> cases = {
     {"arguments intact, in order", {"a b", "", "-x", "*"}, {}, 0, "[a b]\n[]\n[-x]\n[*]\n" + plain},
     {"environment passed through", {}, {"NORVU_PROBE=hello world"}, 0,
      "probe=hello world\npreload=\nmethod=unset\n"},
@@ -236,15 +236,18 @@ TEST(Launcher, RunsTheGameInItsDataFolder) {
     {"scaling asked: earlier preloads kept", {},
      {"SDL12COMPAT_WINDOW_SCALING=2", "LD_PRELOAD=other.so"}, 0,
      "probe=unset\npreload=" + scaled_after + "\nmethod=nearest\n"},
-    {"scaling asked: sdl12-compat not preloaded twice", {},
-     {"SDL12COMPAT_WINDOW_SCALING=2", "LD_PRELOAD=compat"}, 0,
-     "probe=unset\npreload=compat\nmethod=nearest\n"},
     {"scaling asked: the player's method kept", {},
      {"SDL12COMPAT_WINDOW_SCALING=2", "SDL12COMPAT_SCALE_METHOD=linear"}, 0,
      "probe=unset\npreload=" + scaled + "\nmethod=linear\n"},
     {"empty scaling is no scaling", {}, {"SDL12COMPAT_WINDOW_SCALING="}, 0,
      "probe=unset\npreload=\nmethod=unset\n"},
   };
+  // Only a library that is there can be preloaded already.
+  if (have_compat) {
+    cases.push_back({"scaling asked: sdl12-compat not preloaded twice", {},
+                     {"SDL12COMPAT_WINDOW_SCALING=2", "LD_PRELOAD=compat"}, 0,
+                     "probe=unset\npreload=compat\nmethod=nearest\n"});
+  }
   stub_tree t;
   for (const launch_case &c : cases) {
     std::vector<std::string> argv = {t.file("games/norvu")};
