@@ -90,7 +90,7 @@ string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" norvu_date "${NORVU_RELEASE_DA
 math(EXPR norvu_y "${CMAKE_MATCH_1}")
 math(EXPR norvu_m "${CMAKE_MATCH_2}")
 math(EXPR norvu_d "${CMAKE_MATCH_3}")
-# The weekday by Sakamoto's rule (0 is Sunday), which Debian's changelog date states.
+# The weekday, which Debian's changelog date states: 0 is Sunday, by the month-offset rule.
 set(norvu_month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
 math(EXPR norvu_i "${norvu_m} - 1")
 list(GET norvu_month_offsets ${norvu_i} norvu_offset)
