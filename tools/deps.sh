@@ -37,6 +37,7 @@ esac
 # Prints those of the packages given that are not fully installed.
 missing_of() {  # package...
   for p in "$@"; do
+    case " $missing " in *" $p "*) continue ;; esac  # already listed
     # dpkg-query prints "install ok installed" for a package that is fully there.
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || printf ' %s' "$p"
   done
@@ -46,6 +47,7 @@ missing_of() {  # package...
 # system library is the classic one.
 . tools/facts.sh
 wanted() {
+  missing=""
   missing=$(missing_of $want)
   [ "$1" = test ] || return 0
   if [ -d "$win_sources" ] || [ "${CI:-}" = true ]; then
@@ -72,11 +74,11 @@ export DEBIAN_FRONTEND=noninteractive
 # Waits for a package tool that holds the lock instead of failing at once.
 apt="$sudo apt-get -o DPkg::Lock::Timeout=300"
 install() {  # package...
-  echo "deps: installing$*${sudo:+ (with sudo)}; apt's output in $log"
+  echo "deps: installing $*${sudo:+ (with sudo)}; apt's output in $log"
   if ! { $apt update && $apt install -y --no-install-recommends "$@"; } >>"$log" 2>&1; then
     tail -n 40 "$log" | sed 's/^/    | /' >&2
-    echo "deps: could not install:$* (full output in $log)" >&2
-    echo "deps: install them by hand (apt-get install$*) and run make again" >&2
+    echo "deps: could not install: $* (full output in $log)" >&2
+    echo "deps: install them by hand (apt-get install $*) and run make again" >&2
     exit 1
   fi
 }

@@ -154,9 +154,15 @@ junit_counts() {  # file
     }
     function settle() {
       if (name == "") return
-      if (state == "fail") { fail++; print "    failed: " name >>failures; if (first == "") first = name }
-      else if (state == "skip") skip++
-      else pass++
+      if (state == "skip") skip++
+      else if (state == "pass") pass++
+      else {
+        fail++; print "    failed: " name >>failures
+        # The output shown is that of the first test that ran and failed, else of the first
+        # that could not start.
+        if (state == "fail" && ran == "") { ran = name; for (i = 1; i <= n; i++) ran_out[i] = out[i]; ran_n = n }
+        if (state == "notrun" && other == "") { other = name; for (i = 1; i <= n; i++) other_out[i] = out[i]; other_n = n }
+      }
       name = ""
     }
     /<testcase / {
@@ -164,24 +170,25 @@ junit_counts() {  # file
       name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name); name = unxml(name)
       status = $0; sub(/.* status="/, "", status); sub(/".*/, "", status)
       state = status == "fail" ? "fail" : status == "run" ? "pass" : "skip"
-      capture = 0
+      capture = 0; n = 0
     }
     /<skipped message="/ && state == "skip" {
       msg = $0; sub(/.*<skipped message="/, "", msg)
-      if (msg !~ /^SKIP_/) state = "fail"  # not found, not run for a failed fixture: a failure
+      if (msg !~ /^SKIP_/) state = "notrun"  # not found, or a failed fixture: a failure
     }
-    /<system-out>/ && state == "fail" && name == first && nout == 0 { capture = 1 }
+    /<system-out>/ { capture = 1 }
     capture {
       line = $0; sub(/.*<system-out>/, "", line)
       stop = sub(/<\/system-out>.*/, "", line)
-      if (++nout <= 60) out[nout] = "    | " unxml(line)
+      if (n < 60) out[++n] = "    | " unxml(line)
       if (stop) capture = 0
     }
     END {
       settle()
-      if (first != "") {
-        print "    output of " first ":" >>failures
-        for (i = 1; i <= nout && i <= 60; i++) print out[i] >>failures
+      if (ran == "") { ran = other; ran_n = other_n; for (i = 1; i <= ran_n; i++) ran_out[i] = other_out[i] }
+      if (ran != "") {
+        print "    output of " ran ":" >>failures
+        for (i = 1; i <= ran_n; i++) print ran_out[i] >>failures
       }
       printf "%d %d %d\n", pass, fail, skip
     }' "$1" 2>/dev/null)
