@@ -259,10 +259,14 @@ phase_asan() {
   fi
 }
 
-# On sdl12-compat, ThreadSanitizer finds a lock-order inversion between two of SDL2's own
-# mutexes. The only suppression that could name it is a deadlock pattern on the stripped
-# libSDL2, and that would as well hide a cycle through a lock of ours taken around an SDL call;
-# so the race runs where the classic library is the system one, which takes no such locks.
+# The timer race runs on the classic library only. On sdl12-compat (the system library of
+# Debian 13), SDL_Init makes SDL2 take two of its own mutexes in both orders, and ThreadSanitizer
+# reports a lock-order inversion. libSDL2 keeps no frame pointers, so each of the report's stacks
+# goes from pthread_mutex_lock through one frame of libSDL2 straight to our caller (the
+# fixture's SDL_Init). A deadlock suppression matches a report by any frame of its stacks: the
+# only frames it could name are libSDL2's, which would hide as well a cycle through a lock of
+# ours held around an SDL call, or our own. Neither is acceptable, and turning off deadlock
+# detection there would hide ours too.
 phase_tsan() {
   if [ "$sdl_system" != classic ]; then
     phase_skip tsan "the timer race runs on the classic SDL 1.2 only; the system's is $sdl_system"
