@@ -228,8 +228,9 @@ phase_build() {
 }
 
 phase_sdl12_compat() {
-  if [ "$sdl_system" != classic ]; then
-    phase_skip sdl12-compat "the system's SDL 1.2 is $sdl_system: the build phase ran on it"
+  # Not a phase of its own where sdl12-compat is the system library: nothing is left untested.
+  if [ "$sdl_system" = sdl12-compat ]; then
+    printf '%-13s n/a      the system'"'"'s SDL 1.2 is sdl12-compat: the build phase ran on it\n' sdl12-compat
     return
   fi
   phase_start sdl12-compat "the same tests on sdl12-compat ($compat_dir)"
