@@ -36,12 +36,13 @@ if [ ! -s "$base" ]; then
   [ -n "$mirror" ] || die "no Debian archive among apt's sources (/etc/apt/sources.list.d)"
   command -v mmdebstrap >/dev/null || tools/deps.sh root
   echo "root: making the $suite base from $mirror (once; kept in $base)"
-  if ! mmdebstrap --variant=apt --include=git,make,ca-certificates "$suite" "$base.new" \
-         "$mirror" >>"$log" 2>&1; then
+  rm -f "$base.part"
+  if ! mmdebstrap --variant=apt --format=tar --include=git,make,ca-certificates "$suite" \
+         "$base.part" "$mirror" >>"$log" 2>&1; then
     tail -n 20 "$log" >&2
     die "mmdebstrap failed (log: $log)"
   fi
-  mv "$base.new" "$base"
+  mv "$base.part" "$base"
 fi
 
 rm -rf "$root"
