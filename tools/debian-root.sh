@@ -6,7 +6,8 @@
 # The root's base (the suite with only git and make, as a new user's machine has) is made once
 # with mmdebstrap from the Debian archive this machine's apt uses, and kept outside the clone in
 # $NORVU_ROOT_CACHE (default /var/cache/norvu), with the packages the tests download, so a
-# second run downloads nothing. Each run unpacks the base afresh in that folder, clones this
+# second run downloads only apt's indexes; a base older than a week is made again, so that the
+# root stays what a machine installed today gets. Each run unpacks the base afresh in that folder, clones this
 # checkout into it (with the working tree's uncommitted changes on top), copies in the Windows
 # tarballs when ../shared/win-sources holds them, installs the test packages (tools/deps.sh
 # test, in a mount namespace of its own), and then runs make test in private mount, network
@@ -30,6 +31,7 @@ log=$src/build-logs/debian-root.log
 t0=$(date +%s)
 
 # The archive of this machine's own Debian entries, the same mirror for the other suite.
+[ -z "$(find "$base" -mtime +7 2>/dev/null)" ] || rm -f "$base"
 if [ ! -s "$base" ]; then
   mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Label: Debian' 'Target-Of: deb' \
              'Identifier: Packages' | head -n 1)
