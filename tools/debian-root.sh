@@ -54,8 +54,14 @@ cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 # A user's clone, at /build/norvu, with this working tree's changes; the tarballs beside it
 # where the README puts them (../shared/win-sources), not writable.
-git clone -q "$src" "$root/build/norvu"
-git ls-files -z -m -o --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$root/build/norvu"
+# (An unpacked source tarball, without git, is copied as it is, less its build folders.)
+if [ -e .git ]; then
+  git clone -q "$src" "$root/build/norvu"
+  git ls-files -z -m -o --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$root/build/norvu"
+else
+  mkdir -p "$root/build/norvu"
+  tar --exclude='./build' --exclude='./build-*' -cf - . | tar -xf - -C "$root/build/norvu"
+fi
 if [ -d "$win_sources" ]; then
   mkdir -p "$root/build/shared"
   cp -r "$win_sources" "$root/build/shared/win-sources"
