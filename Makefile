@@ -29,7 +29,7 @@ test:
 	@tools/run-tests.sh
 
 # make test again in a fresh Debian 13 root made from this checkout, without network (as root;
-# tools/debian-root.sh): what CI runs after make test. SUITE names another Debian release.
+# tools/debian-root.sh): what CI runs after make test. SUITE=bookworm: a fresh Debian 12.
 SUITE ?= trixie
 test-root:
 	@tools/debian-root.sh $(SUITE)
