@@ -44,17 +44,18 @@ missing_of() {  # package...
   done
 }
 # The packages missing from the set; for the tests also the Windows build's, where its phase
-# runs (its tarballs are there, or always in CI: tools/run-tests.sh), and sdl12-compat where the
-# system library is the classic one.
+# runs (its tarballs are there, or always in CI: tools/run-tests.sh); for the tests and the
+# benchmarks sdl12-compat, where the system library is the classic one.
 . tools/facts.sh
 wanted() {
   missing=""
   missing=$(missing_of $want)
-  [ "$1" = test ] || return 0
-  if [ -d "$win_sources" ] || [ "${CI:-}" = true ]; then
+  if [ "$1" = test ] && { [ -d "$win_sources" ] || [ "${CI:-}" = true ]; }; then
     missing="$missing$(missing_of $windows_test)"
   fi
-  [ "$sdl_system" != classic ] || missing="$missing$(missing_of $sdl_side_package)"
+  case $1 in
+    test|bench) [ "$sdl_system" != classic ] || missing="$missing$(missing_of $sdl_side_package)" ;;
+  esac
 }
 wanted "$set_name"
 [ -z "$missing" ] && exit 0
@@ -86,7 +87,7 @@ install() {  # package...
 : >"$log"
 install $missing
 # On a fresh machine the system's SDL 1.2 is known only once the set above brought it in.
-if [ "$set_name" = test ] && [ "$sdl_system" = none ]; then
+if [ "$sdl_system" = none ]; then
   . tools/facts.sh
   wanted "$set_name"
   [ -z "$missing" ] || install $missing

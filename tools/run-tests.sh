@@ -15,7 +15,7 @@
 # the rest: the order of the phases, which of them this machine skips, a line when each starts,
 # a progress line at least every 20 s (and each failing test as it ends), a line when it ends,
 # and the summary. Each phase's full output goes to build-logs/PHASE.log; its counts come from
-# ctest's JUnit file. A failing phase shows its failing tests and the first one's output (where
+# ctest's JUnit file (build-logs/PHASE-PRESET.junit.xml). A failing phase shows its failing tests and the first one's output (where
 # the seed and the board are printed), or the log's tail. Every phase runs even when an earlier
 # one failed, a phase that ran no test has failed, and the script ends non-zero if any failed.
 #
