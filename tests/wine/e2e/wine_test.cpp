@@ -422,8 +422,10 @@ TEST_F(Wine, KeysPlayAGameAndQEndsIt) {
     }, 5000));
     cells all = taken_cells(now(g), empty);
     moved.clear();
+    // The next piece is what stands in rows 0 to 3: it may cover cells the square held there
+    // before its drop, so "not there before" would lose those.
     for (auto c : all) {
-      if (!before.count(c) && c.second <= 3) moved.insert(c);
+      if (c.second <= 3) moved.insert(c);
     }
     floor = cells(all.begin(), all.end());
     for (auto c : moved) floor.erase(c);
