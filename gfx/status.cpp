@@ -6,9 +6,12 @@
 
 #include "game/drop.h"
 #include "game/state.h"
+#include "gfx/font_check.h"
 
 constexpr int PANEL_Y = 428;  // the title keeps rows 400 to 427
 constexpr int PANEL_H = SCREEN_H - PANEL_Y;
+constexpr const char *LINES_LABEL = "Lines:";
+constexpr const char *LEVEL_LABEL = "Level:";
 
 int draw_text(const char *text, int x, int y, text_anchor anchor) {
   text_surface = TTF_RenderText_Solid(font, text, text_colour);
@@ -25,13 +28,18 @@ int draw_text(const char *text, int x, int y, text_anchor anchor) {
   return 1;
 }
 
+int font_draws_panel() {
+  return font_draws_text(LINES_LABEL) && font_draws_text(LEVEL_LABEL) &&
+         font_draws_runs_of("0123456789");
+}
+
 // A text that fails to render is left out of the panel.
 void draw_status() {
   SDL_Rect fill = {0, PANEL_Y, SCREEN_W, PANEL_H};
   SDL_FillRect(screen, &fill, SDL_MapRGB(screen->format, 0, 0, 0));
   char number[16];
-  draw_text("Lines:", 5, PANEL_Y, TEXT_LEFT);
-  draw_text("Level:", 105, PANEL_Y, TEXT_LEFT);
+  draw_text(LINES_LABEL, 5, PANEL_Y, TEXT_LEFT);
+  draw_text(LEVEL_LABEL, 105, PANEL_Y, TEXT_LEFT);
   snprintf(number, sizeof number, "%d", lines);
   draw_text(number, 96, PANEL_Y, TEXT_RIGHT);
   snprintf(number, sizeof number, "%d", level_for(lines));
