@@ -2,30 +2,29 @@
 #include "app/input.h"
 
 #include "app/timers.h"
-#include "game/board.h"
 #include "game/drop.h"
 #include "game/moves.h"
 #include "game/new_game.h"
-#include "game/pieces.h"
 #include "game/state.h"
 
-static int right_wall() { return right_wall_col(cur_shape().width); }
+static void move(int dir) {
+  if (dir < 0) move_left();
+  else move_right();
+}
 
 // A held arrow repeats only while there is room towards its wall after the move.
-static void left_pressed() {
-  move_left();
-  if (cur_col > 0) {
-    repeat_code().store(EV_REPEAT_LEFT, std::memory_order_relaxed);
+static void arrow_pressed(int dir, int code) {
+  move(dir);
+  if (room_to_wall(dir) > 0) {
+    repeat_code().store(code, std::memory_order_relaxed);
     start_repeat();
   }
 }
 
-static void right_pressed() {
-  move_right();
-  if (cur_col < right_wall()) {
-    repeat_code().store(EV_REPEAT_RIGHT, std::memory_order_relaxed);
-    start_repeat();
-  }
+// A repeat ends when the piece arrives exactly at its wall; a blocked step does not end it.
+static void repeat_step(int dir) {
+  move(dir);
+  if (room_to_wall(dir) == 0) stop_repeat();
 }
 
 static void key_down(SDLKey key) {
@@ -39,24 +38,17 @@ static void key_down(SDLKey key) {
     case SDLK_SPACE: hard_drop(); break;
     case SDLK_UP: rotate_ccw(); break;
     case SDLK_DOWN: drop_step(); break;
-    case SDLK_RIGHT: right_pressed(); break;
-    case SDLK_LEFT: left_pressed(); break;
+    case SDLK_RIGHT: arrow_pressed(+1, EV_REPEAT_RIGHT); break;
+    case SDLK_LEFT: arrow_pressed(-1, EV_REPEAT_LEFT); break;
     default: break;
   }
 }
 
-// A repeat ends when the piece arrives exactly at its wall; a blocked step does not end it.
 static void user_event(int code) {
   if (!playing) return;
-  if (code == EV_DROP) {
-    drop_step();
-  } else if (code == EV_REPEAT_LEFT) {
-    move_left();
-    if (cur_col == 0) stop_repeat();
-  } else if (code == EV_REPEAT_RIGHT) {
-    move_right();
-    if (cur_col == right_wall()) stop_repeat();
-  }
+  if (code == EV_DROP) drop_step();
+  else if (code == EV_REPEAT_LEFT) repeat_step(-1);
+  else if (code == EV_REPEAT_RIGHT) repeat_step(+1);
 }
 
 void dispatch_event(const SDL_Event *event) {

@@ -11,48 +11,33 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/fail.h"
 #include "app/input.h"
 #include "app/video_driver.h"
 #include "app/x_watch.h"
 #include "game/state.h"
 #include "gfx/font_check.h"
-#include "gfx/png_file.h"
+#include "gfx/layers.h"
 #include "gfx/sprites.h"
 #include "gfx/status.h"
 
 // Opens the font at a size and checks that it draws what is drawn at that size inside the
 // surfaces SDL_ttf renders, or ends the process with the message for that size.
-static void open_font(int points, const char *message, int (*draws_safely)()) {
+static void open_font(int points, int (*draws_safely)()) {
   SDL_ClearError();
   font = TTF_OpenFont("pakenham.ttf", points);
-  if (font != nullptr) {
-    TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
-    SDL_ClearError();
-    if (draws_safely()) return;
-    TTF_CloseFont(font);
-    font = nullptr;
-  }
-  fprintf(stderr, message, SDL_GetError());
-  fflush(stderr);
-  exit(1);
+  if (font == nullptr) fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
+  TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+  SDL_ClearError();
+  if (!draws_safely()) fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
 }
 
 static int font_draws_title() { return font_draws_text("NORVU"); }
 
-// The title, centred on x 100 with its top on the strip's first row; without it the game
+// The title, centred on the strip with its top on the strip's first row; without it the game
 // still plays.
 static void draw_title() {
-  if (!draw_text("NORVU", 100, 400, TEXT_CENTRE)) fprintf(stderr, "Shit\n");
-}
-
-void convert_background() {
-  // A colour key or an alpha channel says which pixels let the layer below show; converted,
-  // a key would also hide every opaque colour that lands on the key's 16-bit value.
-  if ((background->flags & SDL_SRCCOLORKEY) || background->format->Amask != 0) return;
-  if (SDL_Surface *converted = SDL_DisplayFormat(background)) {
-    SDL_FreeSurface(background);
-    background = converted;
-  }
+  if (!draw_text("NORVU", TITLE_X, TITLE_Y, TEXT_CENTRE)) fprintf(stderr, "Shit\n");
 }
 
 // A standard stream started closed leaves its descriptor free, and the next file opened (the X
@@ -72,7 +57,7 @@ static void fill_closed_std_streams() {
 #endif
 }
 
-// The start-up messages of this file, and the blocks.png one in build_piece_sprites, are
+// The start-up messages of this file, and the pictures' one in load_png_or_fail, are
 // deliberate: each goes to its own stream (standard output for the video mode and the two
 // pictures, standard error for the rest) in its own wording, spelling included ("initilize",
 // "Shit"). Whoever reads or matches the output relies on them as they stand: do not tidy them.
@@ -80,54 +65,37 @@ void start_up() {
   fill_closed_std_streams();
   const char *no_window = nullptr;
   SDL_ClearError();
-  if (init_sdl(&no_window) != 0) {
-    fprintf(stderr, "Could not initilize SDL: %s\n", SDL_GetError());
-    fflush(stderr);
-    exit(1);
-  }
+  if (init_sdl(&no_window) != 0) fail(stderr, "Could not initilize SDL: %s\n", SDL_GetError());
   atexit(SDL_Quit);
   // Without a window there is no game: SDL's fallback to text art or to memory would run on,
   // unseen, or flood the terminal.
   if (no_window != nullptr) {
-    printf("Could not get video mode %dx%d: SDL's video driver %s shows no window "
-           "(SDL_VIDEODRIVER=%s picks it all the same)\n",
-           SCREEN_W, SCREEN_H, no_window, no_window);
-    fflush(stdout);
-    exit(1);
+    fail(stdout,
+         "Could not get video mode %dx%d: SDL's video driver %s shows no window "
+         "(SDL_VIDEODRIVER=%s picks it all the same)\n",
+         SCREEN_W, SCREEN_H, no_window, no_window);
   }
   SDL_ClearError();
-  if (TTF_Init() < 0) {
-    fprintf(stderr, "Could not initialize SDL_TTF: %s\n", SDL_GetError());
-    fflush(stderr);
-    exit(1);
-  }
+  if (TTF_Init() < 0) fail(stderr, "Could not initialize SDL_TTF: %s\n", SDL_GetError());
   atexit(TTF_Quit);  // registered last, so it runs before SDL_Quit
 
   SDL_ClearError();
   screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_HWSURFACE);
   if (screen == nullptr) {
-    printf("Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H, SDL_GetError());
-    fflush(stdout);
-    exit(1);
+    fail(stdout, "Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H, SDL_GetError());
   }
   SDL_WM_SetCaption("Norvu", nullptr);
   watch_x_display();
   board_origin.x = 0;
   board_origin.y = 0;
 
-  open_font(32, "Couldn't load 32 pt font: %s\n", font_draws_title);
+  open_font(32, font_draws_title);
   draw_title();
   TTF_CloseFont(font);
-  open_font(24, "Couldn't load 24 pt font: %s\n", font_draws_panel);
+  open_font(24, font_draws_panel);
 
   build_piece_sprites();
-  background = load_png_file("back.png");
-  if (background == nullptr) {
-    printf("Could not load back.png: %s\n", SDL_GetError());
-    fflush(stdout);
-    exit(1);
-  }
-  convert_background();
+  load_background();
   SDL_UpperBlit(background, nullptr, screen, &board_origin);
   SDL_UpdateRect(screen, 0, 0, 0, 0);
 
@@ -146,6 +114,8 @@ void run_event_loop() {
   while (SDL_WaitEvent(&event)) {
     if (event.type == SDL_QUIT) return;
     if (event.type == SDL_SYSWMEVENT) note_window_event(&event);
+    // The window was uncovered: not every SDL 1.2 repaints it from its own copy.
+    if (event.type == SDL_VIDEOEXPOSE) SDL_UpdateRect(screen, 0, 0, 0, 0);
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_q) return;
     if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_USEREVENT) {
       dispatch_event(&event);

@@ -5,11 +5,6 @@
 // and fills in the event records. A failure prints its line and ends the process with status 1.
 void start_up();
 
-// Puts background into the screen's format, so that every lock copies it plainly, unless it
-// has a colour key or an alpha channel: those pictures are kept as loaded. Needs screen.
-// Called by start_up right after loading back.png.
-void convert_background();
-
 // Waits for events and hands them to the input dispatch until the window is closed, q is
 // pressed or waiting fails. Blocks in SDL_WaitEvent: nothing runs between events.
 void run_event_loop();

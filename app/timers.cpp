@@ -1,4 +1,4 @@
-// timers.cpp -- the gravity and auto-repeat timer functions, and starting and stopping repeat.
+// timers.cpp -- the gravity and auto-repeat timer functions, and starting and stopping both.
 #include "app/timers.h"
 
 #include "game/state.h"
@@ -17,6 +17,13 @@ Uint32 repeat_tick(Uint32, void *) {
   SDL_PushEvent(&event);
   return REPEAT_PERIOD;
 }
+
+void start_gravity() {
+  gravity_timer = SDL_AddTimer(static_cast<Uint32>(drop_interval.load(std::memory_order_relaxed)),
+                               gravity_tick, nullptr);
+}
+
+void stop_gravity() { SDL_RemoveTimer(gravity_timer); }
 
 void start_repeat() {
   if (repeat_timer == nullptr) repeat_timer = SDL_AddTimer(REPEAT_DELAY, repeat_tick, nullptr);

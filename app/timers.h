@@ -1,4 +1,5 @@
 // timers.h -- the gravity and auto-repeat timers: time enters the game only as user events.
+// Both are started and stopped here, and nowhere else.
 //
 // The two tick functions run on SDL's timer thread. They touch no game state and draw nothing:
 // each pushes one fixed event and returns the next period (0 ends the timer).
@@ -11,6 +12,14 @@ Uint32 gravity_tick(Uint32 interval, void *param);
 
 // Pushes a copy of repeat_event with its code read once; returns REPEAT_PERIOD.
 Uint32 repeat_tick(Uint32 interval, void *param);
+
+// Starts the gravity timer of a new game at the current drop_interval; gravity_timer names it.
+// Called by new_game once the interval is set.
+void start_gravity();
+
+// Stops the gravity timer. gravity_timer keeps the old id, naming no timer, until the next
+// start. Called at game over.
+void stop_gravity();
 
 // Starts the auto-repeat timer unless one runs already (a running repeat keeps its schedule).
 void start_repeat();

@@ -2,6 +2,7 @@
 //
 // Run from this folder; the PNGs are written beside this file:
 //   g++ -std=c++20 -O2 -Wall -Wextra paint.cpp $(pkg-config --cflags --libs libpng) -o paint && ./paint && rm paint
+// The Windows build runs it with --icons for its program icon (see main).
 //
 // Everything is computed from fixed numbers, so the output is the same on every run.
 
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -144,7 +146,22 @@ Image paintIcon(int size) {
 
 }  // namespace
 
-int main() {
+// Without arguments: every PNG above, beside this file. With "--icons DIR SIZE...": only the
+// desktop icon, as DIR/icon-SIZE.png at each size, which is how the Windows build draws its
+// program icon's sizes from this same drawing.
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "--icons") {
+        bool ok = true;
+        for (int i = 3; i < argc; ++i) {
+            const int size = std::atoi(argv[i]);
+            if (size < 16 || size > 256) {
+                std::fprintf(stderr, "icon size %s: not within 16 to 256\n", argv[i]);
+                return 1;
+            }
+            ok = ok && write(paintIcon(size), std::string(argv[2]) + "/icon-" + argv[i] + ".png");
+        }
+        return ok ? 0 : 1;
+    }
     bool ok = write(paintBlocks(), "blocks.png") && write(paintWell(), "back.png");
     for (int size : {64, 128, 256}) ok = ok && write(paintIcon(size), "icon-" + std::to_string(size) + ".png");
     return ok ? 0 : 1;

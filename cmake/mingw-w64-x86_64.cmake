@@ -4,7 +4,9 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
-set(triplet x86_64-w64-mingw32)
+# The target's name, stated once in tools/facts.sh for the scripts and this file alike.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../tools/facts.sh triplet REGEX "^win_host=")
+string(REPLACE "win_host=" "" triplet "${triplet}")
 # The posix thread model: std::atomic and the libstdc++ thread support the game's code may use.
 set(CMAKE_C_COMPILER ${triplet}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${triplet}-g++-posix)

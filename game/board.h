@@ -9,6 +9,15 @@
 // continues at column 0. The one place the ring is computed; fit test, lock and drawing use it.
 inline int cell_col(int col, int cell_x) { return (col + cell_x) % BOARD_COLS; }
 
+// The column one step left (dir -1) or right (dir +1) of col. The step from column 0 to 9 or
+// from 9 to 0 crosses the seam, which only wrap mode allows: without it that step gives -1,
+// no column. The one place a step round the ring is computed.
+inline int step_col(int col, int dir) {
+  int n = col + dir;
+  if (n >= 0 && n < BOARD_COLS) return n;
+  return wrap_mode ? (n + BOARD_COLS) % BOARD_COLS : -1;
+}
+
 // The right-wall column: the last column at which a box this many cells wide lies wholly
 // inside the well. Past it a box needs wrap mode.
 inline int right_wall_col(int width) { return BOARD_COLS - width; }

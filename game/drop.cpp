@@ -53,16 +53,16 @@ static void clear_rows() {
 
 static void end_game() {
   playing = 0;
-  SDL_RemoveTimer(gravity_timer);
+  stop_gravity();
   show_new_piece();  // the piece that did not fit, over the stack
   free_game_layers();
 }
 
-void drop_step() {
+int drop_step() {
   if (piece_fits(cur_kind, cur_rot, cur_col, cur_row + 1)) {
     cur_row++;
     redraw_piece();
-    return;
+    return 0;
   }
   lock_piece();
   clear_rows();
@@ -75,10 +75,10 @@ void drop_step() {
   } else {
     end_game();
   }
+  return 1;
 }
 
 void hard_drop() {
-  do {
-    drop_step();
-  } while (cur_row != 0);
+  while (!drop_step()) {
+  }
 }

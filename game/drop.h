@@ -5,11 +5,12 @@
 
 // Moves the piece down one row, or locks it: writes it into board and settled_layer, removes
 // the rows it completed, repaints the panel, recomposes board_image and brings the next piece,
-// or ends the game when that piece has no room. Needs playing 1 and both layers.
-// Called by the input dispatch for gravity events and the Down key.
-void drop_step();
+// or ends the game when that piece has no room. Returns 1 when it locked, 0 when the piece
+// moved. Needs playing 1 and both layers. Called by the input dispatch for gravity events and
+// the Down key, and by hard_drop.
+int drop_step();
 
-// Calls drop_step until the piece has locked (cur_row back at 0). Called for the Space key.
+// Calls drop_step until the piece has locked. Called for the Space key.
 void hard_drop();
 
 // The gravity period after one speed-up: times 0.85 in double precision, truncated.

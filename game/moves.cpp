@@ -6,22 +6,21 @@
 #include "game/state.h"
 #include "gfx/layers.h"
 
-void move_left() {
-  int n = (cur_col + BOARD_COLS - 1) % BOARD_COLS;
-  if (!piece_fits(cur_kind, cur_rot, n, cur_row)) return;
-  // The fit test alone would let a one-column piece step from column 0 to column 9.
-  if (wrap_mode == 0 && cur_col == 0) return;
+// The one shift, dir -1 or +1. The fit test keeps a box inside the right wall; step_col keeps
+// a one-column piece from stepping between columns 0 and 9, which the fit test alone allows.
+static void shift_piece(int dir) {
+  int n = step_col(cur_col, dir);
+  if (n < 0 || !piece_fits(cur_kind, cur_rot, n, cur_row)) return;
   cur_col = n;
   redraw_piece();
 }
 
-void move_right() {
-  int n = (cur_col + 1) % BOARD_COLS;
-  if (!piece_fits(cur_kind, cur_rot, n, cur_row)) return;
-  // ... and from column 9 to column 0.
-  if (wrap_mode == 0 && cur_col >= right_wall_col(cur_shape().width)) return;
-  cur_col = n;
-  redraw_piece();
+void move_left() { shift_piece(-1); }
+
+void move_right() { shift_piece(+1); }
+
+int room_to_wall(int dir) {
+  return dir < 0 ? cur_col : right_wall_col(cur_shape().width) - cur_col;
 }
 
 static void turn_to(int slot) {

@@ -18,6 +18,5 @@ void new_game() {
   playing += 1;
   drop_interval.store(START_INTERVAL, std::memory_order_relaxed);
   lines = 0;
-  gravity_timer = SDL_AddTimer(static_cast<Uint32>(drop_interval.load(std::memory_order_relaxed)),
-                               gravity_tick, nullptr);
+  start_gravity();
 }

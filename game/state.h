@@ -19,6 +19,19 @@ constexpr int WELL_H = BOARD_ROWS * CELL_SIZE;  // 400
 constexpr int SCREEN_W = 200;
 constexpr int SCREEN_H = 450;
 constexpr int SCREEN_BPP = 16;
+constexpr int LAYER_BPP = 16;  // depth of the game's own surfaces: the layers and the sprites
+
+// The well pixel at which cell column or row n begins; the one cell-to-pixel conversion.
+inline int cell_px(int n) { return n * CELL_SIZE; }
+
+// ---- The strip below the well
+constexpr int TITLE_X = SCREEN_W / 2;  // the title's centre
+constexpr int TITLE_Y = WELL_H;        // the title's top: the strip's first row
+constexpr int PANEL_Y = 428;           // the panel's top; the title keeps rows 400 to 427
+constexpr int LINES_LABEL_X = 5;       // left edge of "Lines:"
+constexpr int LINES_VALUE_X = 96;      // right edge of the row count
+constexpr int LEVEL_LABEL_X = 105;     // left edge of "Level:"
+constexpr int LEVEL_VALUE_X = 196;     // right edge of the level
 
 // ---- Rules constants
 constexpr int LINES_PER_LEVEL = 10;     // rows per level, and per speed-up

@@ -3,11 +3,12 @@
 #include "gfx/layers.h"
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "app/fail.h"
 #include "game/board.h"
 #include "game/pieces.h"
 #include "game/state.h"
+#include "gfx/png_file.h"
 
 // The window around the piece: its box of at most 4 x 4 cells and one cell on every side.
 constexpr int WINDOW_CELLS = 6;
@@ -100,12 +101,25 @@ void redraw_piece() {
 
 /* ---- The game layers. */
 
-SDL_Surface *make_layer() {
-  SDL_Surface *layer = SDL_CreateRGBSurface(SDL_SWSURFACE, WELL_W, WELL_H, 16, 0, 0, 0, 0);
-  if (layer == nullptr) {
-    fprintf(stderr, "Could not create a layer of the well: %s\n", SDL_GetError());
-    exit(1);
+void convert_background() {
+  // A colour key or an alpha channel says which pixels let the layer below show; converted,
+  // a key would also hide every opaque colour that lands on the key's 16-bit value.
+  if ((background->flags & SDL_SRCCOLORKEY) || background->format->Amask != 0) return;
+  if (SDL_Surface *converted = SDL_DisplayFormat(background)) {
+    SDL_FreeSurface(background);
+    background = converted;
   }
+}
+
+void load_background() {
+  background = load_png_or_fail("back.png");
+  convert_background();
+}
+
+SDL_Surface *make_layer() {
+  SDL_ClearError();
+  SDL_Surface *layer = SDL_CreateRGBSurface(SDL_SWSURFACE, WELL_W, WELL_H, LAYER_BPP, 0, 0, 0, 0);
+  if (layer == nullptr) fail(stderr, "Could not create a layer of the well: %s\n", SDL_GetError());
   return layer;
 }
 

@@ -8,9 +8,6 @@
 
 #include "game/state.h"
 
-// The well pixel at which cell column or row n begins; the one cell-to-pixel conversion.
-inline int cell_px(int n) { return n * CELL_SIZE; }
-
 // Draws sprite onto target with its top-left corner at (dest->x, dest->y); the columns cut off
 // at the target's right edge are drawn from x 0 in the same rows (the seam of the ring).
 // Overwrites dest's w and h and blit_src. Used for the falling piece and for the lock.
@@ -31,6 +28,14 @@ SDL_Rect erase_window();
 // Repaints and updates only erase_window(): erases the previous image, draws the piece.
 // Called after every accepted shift, turn and one-row drop.
 void redraw_piece();
+
+// Puts background into the screen's format, so that every lock copies it plainly, unless it
+// has a colour key or an alpha channel: those pictures are kept as loaded. Needs screen.
+void convert_background();
+
+// Loads back.png into background and converts it, or prints the file's line and ends the
+// process with status 1. Needs screen. Called once by start_up.
+void load_background();
 
 // Makes a 200 x 400 game layer (all 0, black), or ends the process with a line on standard
 // error: a game cannot go on without its layers, and stopping loses nothing the player has.

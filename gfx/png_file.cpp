@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/fail.h"
+
 static const unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 // SDL 1.2 makes no surface this wide or this tall.
@@ -268,5 +270,11 @@ SDL_Surface *load_png_file(const char *name) {
     }
   }
   fclose(file);
+  return image;
+}
+
+SDL_Surface *load_png_or_fail(const char *name) {
+  SDL_Surface *image = load_png_file(name);
+  if (image == nullptr) fail(stdout, "Could not load %s: %s\n", name, SDL_GetError());
   return image;
 }

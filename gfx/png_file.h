@@ -10,3 +10,7 @@
 // A grey picture with a transparent level comes back in its greys with that level as its colour
 // key. Called by build_piece_sprites and start_up.
 SDL_Surface *load_png_file(const char *name);
+
+// load_png_file, or the file's start-up line on standard output ("Could not load NAME: why")
+// and the end of the process with status 1. Called for blocks.png and back.png.
+SDL_Surface *load_png_or_fail(const char *name);

@@ -2,20 +2,14 @@
 #include "gfx/sprites.h"
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "app/fail.h"
 #include "game/pieces.h"
 #include "game/state.h"
-#include "gfx/layers.h"
 #include "gfx/png_file.h"
 
 void build_piece_sprites() {
-  block_tiles = load_png_file("blocks.png");
-  if (block_tiles == nullptr) {
-    printf("Could not load blocks.png: %s\n", SDL_GetError());
-    fflush(stdout);
-    exit(1);
-  }
+  block_tiles = load_png_or_fail("blocks.png");
   blit_src.y = 0;
   blit_src.w = CELL_SIZE;
   blit_src.h = CELL_SIZE;
@@ -29,12 +23,10 @@ void build_piece_sprites() {
       }
       SDL_ClearError();
       SDL_Surface *sprite = SDL_CreateRGBSurface(SDL_SWSURFACE, cell_px(shape.width),
-                                                 cell_px(shape.height), 16, 0, 0, 0, 0);
+                                                 cell_px(shape.height), LAYER_BPP, 0, 0, 0, 0);
       // Every later drawing blits these without a test: a missing sprite cannot start.
       if (sprite == nullptr) {
-        fprintf(stderr, "Could not create the piece sprites: %s\n", SDL_GetError());
-        fflush(stderr);
-        exit(1);
+        fail(stderr, "Could not create the piece sprites: %s\n", SDL_GetError());
       }
       piece_sprites[kind][slot] = sprite;
       SDL_SetColorKey(sprite, SDL_SRCCOLORKEY, 0);

@@ -8,8 +8,6 @@
 #include "game/state.h"
 #include "gfx/font_check.h"
 
-constexpr int PANEL_Y = 428;  // the title keeps rows 400 to 427
-constexpr int PANEL_H = SCREEN_H - PANEL_Y;
 constexpr const char *LINES_LABEL = "Lines:";
 constexpr const char *LEVEL_LABEL = "Level:";
 
@@ -35,13 +33,13 @@ int font_draws_panel() {
 
 // A text that fails to render is left out of the panel.
 void draw_status() {
-  SDL_Rect fill = {0, PANEL_Y, SCREEN_W, PANEL_H};
+  SDL_Rect fill = {0, PANEL_Y, SCREEN_W, SCREEN_H - PANEL_Y};
   SDL_FillRect(screen, &fill, SDL_MapRGB(screen->format, 0, 0, 0));
   char number[16];
-  draw_text(LINES_LABEL, 5, PANEL_Y, TEXT_LEFT);
-  draw_text(LEVEL_LABEL, 105, PANEL_Y, TEXT_LEFT);
+  draw_text(LINES_LABEL, LINES_LABEL_X, PANEL_Y, TEXT_LEFT);
+  draw_text(LEVEL_LABEL, LEVEL_LABEL_X, PANEL_Y, TEXT_LEFT);
   snprintf(number, sizeof number, "%d", lines);
-  draw_text(number, 96, PANEL_Y, TEXT_RIGHT);
+  draw_text(number, LINES_VALUE_X, PANEL_Y, TEXT_RIGHT);
   snprintf(number, sizeof number, "%d", level_for(lines));
-  draw_text(number, 196, PANEL_Y, TEXT_RIGHT);
+  draw_text(number, LEVEL_VALUE_X, PANEL_Y, TEXT_RIGHT);
 }

@@ -13,7 +13,7 @@ test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev libsdl1
 bench="$test libbenchmark-dev gnuplot-nox libxext-dev python3 valgrind xauth"
 deb="$build dpkg-dev file lintian"
 # The Windows build (cross compiler, MinGW zlib, zip) and its tests (wine, GoogleTest's sources).
-windows="cmake make pkg-config fonts-roadgeek g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev zip git"
+windows="cmake make pkg-config fonts-roadgeek g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev zip git g++ libpng-dev icoutils"
 windows_test="$windows wine wine64 googletest xvfb xdotool unzip"
 
 case "${1:-build}" in

@@ -8,3 +8,6 @@
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch 2>/dev/null || true)
 compat_dir=/usr/lib${triplet:+/$triplet}/sdl12-compat
+# win_host: the MinGW-w64 target of the Windows build, the prefix of its tools' names
+# ($win_host-gcc-posix and so on); cmake/mingw-w64-x86_64.cmake reads it from here too.
+win_host=x86_64-w64-mingw32

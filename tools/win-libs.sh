@@ -1,6 +1,6 @@
 #!/bin/sh
 # win-libs.sh -- builds the libraries of the Windows build (SDL 1.2 as SDL.dll; libpng,
-# FreeType, SDL_image and SDL_ttf as static archives) for x86_64-w64-mingw32 from the pinned
+# FreeType, SDL_image and SDL_ttf as static archives) for the MinGW-w64 target from the pinned
 # tarballs, into a prefix of the build's own. The prefix is reused while the tarballs, this
 # recipe, the toolchain file and the cross compiler are unchanged.
 # Usage: tools/win-libs.sh PREFIX [gtest]
@@ -19,22 +19,19 @@ root=$(pwd)
 : "${sources:=$root/../shared/win-sources}"
 pins=$root/tools/win-sources.sha256
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
-host=x86_64-w64-mingw32
-. tools/facts.sh  # jobs
+. tools/facts.sh  # jobs, win_host
+host=$win_host
 
 die() { echo "win-libs.sh: $*" >&2; exit 1; }
 
 # Every tarball against the repository's own list, every time: a cached prefix is only as good
 # as the files it was built from.
 [ -d "$sources" ] || die "no folder of tarballs at $sources (set NORVU_WIN_SOURCES=DIR)"
-while read -r sum name; do
-  [ -n "$name" ] || continue
-  [ -f "$sources/$name" ] || die "$name is missing from $sources"
-  got=$(sha256sum <"$sources/$name" | cut -d' ' -f1)
-  [ "$got" = "$sum" ] || die "$name does not match its pinned SHA-256 (tools/win-sources.sha256):
-  expected $sum
-  got      $got"
-done <"$pins"
+# sha256sum names each tarball that is missing or differs; those lines are the reason.
+if ! check=$(cd "$sources" && LC_ALL=C sha256sum --check --quiet --strict "$pins" 2>&1); then
+  printf '%s\n' "$check" | sed 's/^/  /' >&2
+  die "the tarballs in $sources do not match tools/win-sources.sha256"
+fi
 
 cc_version=$($host-gcc-posix --version | head -n 1)
 zlib_version=$(dpkg-query -W -f='${Version}' libz-mingw-w64-dev 2>/dev/null || echo none)
@@ -94,16 +91,22 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$key" ]; then
   cmake --install "$dir/_build" >>"$log" 2>&1
 
   # Video through GDI and the timers; the game writes no files, so no stdout.txt/stderr.txt.
+  # Its link map tells which runtime parts the DLL holds, whose notices travel with it.
+  mkdir -p "$prefix/maps"
   autotools SDL -- --enable-shared --disable-static --disable-audio --disable-joystick \
     --disable-cdrom --disable-video-opengl --disable-directx --disable-stdio-redirect \
-    --disable-nasm --disable-rpath
+    --disable-nasm --disable-rpath LDFLAGS="$LDFLAGS -Wl,-Map,$prefix/maps/SDL.map"
+  # SDL's headers mark every function of SDL_image and SDL_ttf for export from the module
+  # that defines it: built into the program, they would make norvu.exe export them. An empty
+  # DECLSPEC keeps them plain functions of the archives.
+  static_cflags="$CFLAGS -DDECLSPEC="
   # PNG only, with libpng linked in rather than loaded at run time; no demo programs.
   autotools SDL_image noinst_PROGRAMS= -- --disable-shared --enable-static --disable-sdltest \
     --disable-bmp --disable-gif --disable-jpg --disable-lbm --disable-pcx --enable-png \
     --disable-png-shared --disable-pnm --disable-tga --disable-tif --disable-xcf --disable-xpm \
-    --disable-xv --disable-webp --disable-imageio
+    --disable-xv --disable-webp --disable-imageio CFLAGS="$static_cflags"
   autotools SDL_ttf noinst_PROGRAMS= -- --disable-shared --enable-static --disable-sdltest \
-    --disable-freetypetest --without-x
+    --disable-freetypetest --without-x CFLAGS="$static_cflags"
 
   # The DLL that ships beside the program, without symbols or build paths.
   $host-strip --strip-unneeded "$prefix/bin/SDL.dll"

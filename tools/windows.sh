@@ -18,8 +18,8 @@ build=${1:-build-win}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 prefix=$build/prefix
-host=x86_64-w64-mingw32
-. tools/facts.sh  # jobs
+. tools/facts.sh  # jobs, win_host
+host=$win_host
 
 die() { echo "windows.sh: $*" >&2; exit 1; }
 
@@ -78,12 +78,16 @@ while read -r kind path; do
     font-licence) crlf "$path" "$stage/licenses/font-LICENSE.txt" ;;
   esac
 done <"$build/norvu-zip-files.txt"
-crlf dist/windows/README.txt "$stage/README.txt"
+sed "s/@VERSION@/$version/g" dist/windows/README.txt >"$build/README.txt"
+crlf "$build/README.txt" "$stage/README.txt"
 crlf LICENSE "$stage/LICENSE.txt"
-for f in "$prefix"/licenses/*; do
-  crlf "$f" "$stage/licenses/$(basename "$f")"
-done
-crlf /usr/share/doc/libz-mingw-w64-dev/copyright "$stage/licenses/zlib-copyright.txt"
+# The notice of every component whose code the two programs hold, as their link maps show.
+notices=$(tools/win-notices.sh "$prefix" norvu="$build/norvu.map" SDL="$prefix/maps/SDL.map")
+while read -r notice from; do
+  crlf "$from" "$stage/licenses/$notice"
+done <<END
+$notices
+END
 
 # Fixed modes, times and order: the zip depends on the files' bytes and the commit time alone
 # (zip stores local time: UTC on both sides).
@@ -107,7 +111,9 @@ if ! { cmake -S . -B "$build/tests" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w6
          "-DCMAKE_CROSSCOMPILING_EMULATOR=sh;$root/tests/wine/wine-run.sh;$build/wine;$prefix/bin" &&
        cmake --build "$build/tests" -j "$jobs" &&
        cmake -S . -B "$build/host" -DNORVU_TESTS=ON -DNORVU_WIN_ZIP="$zip" \
-         -DNORVU_WINEPREFIX="$build/wine" -DNORVU_WIN_SOURCES="$sources" &&
+         -DNORVU_WINEPREFIX="$build/wine" -DNORVU_WIN_SOURCES="$sources" \
+         "-DNORVU_WIN_MAPS=$build/norvu.map;$prefix/maps/SDL.map" \
+         -DNORVU_WIN_REASON="$build/tests/tests/wine/unit/sdl_reason.exe" &&
        cmake --build "$build/host" -j "$jobs" --target norvu wine_tests; } >"$log" 2>&1; then
   tail -n 30 "$log" >&2
   die "the Windows test trees did not build (log: $log)"

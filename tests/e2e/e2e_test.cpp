@@ -4,16 +4,20 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "game/state.h"
 #include "xharness.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
-constexpr int WIN_W = 200, WIN_H = 450;  // the window
-constexpr int WELL_W = 200, WELL_H = 400;  // the well, at the window's top-left corner
+// The window is SCREEN_W x SCREEN_H, the well WELL_W x WELL_H at its top-left corner.
 
 const picture &back_png() {
   static picture pic;
@@ -44,16 +48,17 @@ box title_ink() {
   SDL_Surface *text = font ? TTF_RenderText_Solid(font, "NORVU", white) : nullptr;
   if (text) {
     int left = 100 - text->w / 2;
-    picture ink{WIN_W, WIN_H, std::vector<uint8_t>(WIN_W * WIN_H * 3, 0)};
-    for (int y = 0; y < text->h && 400 + y < WIN_H; y++) {
+    picture ink{SCREEN_W, SCREEN_H, std::vector<uint8_t>(SCREEN_W * SCREEN_H * 3, 0)};
+    for (int y = 0; y < text->h && 400 + y < SCREEN_H; y++) {
       const Uint8 *row = static_cast<const Uint8 *>(text->pixels) + y * text->pitch;
       for (int x = 0; x < text->w; x++) {
         // Palette entry 0 is the clear ground of a solid text.
-        if (row[x] != 0) ink.rgb[((400 + y) * WIN_W + left + x) * 3] = 255;
+        if (row[x] != 0) ink.rgb[((400 + y) * SCREEN_W + left + x) * 3] = 255;
       }
     }
-    b = differing(ink, picture{WIN_W, WIN_H, std::vector<uint8_t>(WIN_W * WIN_H * 3, 0)}, 0,
-                  WELL_H, WIN_W, WIN_H - WELL_H, 0);
+    b = differing(ink,
+                  picture{SCREEN_W, SCREEN_H, std::vector<uint8_t>(SCREEN_W * SCREEN_H * 3, 0)},
+                  0, WELL_H, SCREEN_W, SCREEN_H - WELL_H, 0);
     SDL_FreeSurface(text);
   }
   if (font) TTF_CloseFont(font);
@@ -99,6 +104,30 @@ struct Norvu : ::testing::Test {
     return changes_from(now, 1500);  // a late gravity step, on a busy machine
   }
 
+  // Maps a magenta window over the game's window, then destroys it: without a compositor the
+  // server keeps no copy of what was covered, and the game must paint it again. Returns the
+  // settled picture afterwards.
+  picture cover_and_uncover() {
+    Window child;
+    int x0 = 0, y0 = 0;
+    XTranslateCoordinates(x.dpy, g.window, DefaultRootWindow(x.dpy), 0, 0, &x0, &y0, &child);
+    XSetWindowAttributes attrs;
+    attrs.override_redirect = True;
+    attrs.background_pixel = 0xff00ff;
+    Window cover = XCreateWindow(x.dpy, DefaultRootWindow(x.dpy), x0, y0, SCREEN_W, SCREEN_H, 0,
+                                 CopyFromParent, InputOutput, CopyFromParent,
+                                 CWOverrideRedirect | CWBackPixel, &attrs);
+    XMapRaised(x.dpy, cover);
+    XSync(x.dpy, False);
+    // What the server shows of a covered window cannot be read back: give the cover time.
+    sleep_ms(300);
+    XDestroyWindow(x.dpy, cover);
+    XSync(x.dpy, False);
+    picture after;
+    g.settle(200, 3000, &after);
+    return after;
+  }
+
   // Shifts, turns and hard-drops pieces until the game ends. after_drop sees the picture
   // after each drop that left the game running. The number of drops, or -1 if max_drops
   // did not end it.
@@ -131,14 +160,14 @@ TEST_F(Norvu, StartScreenShowsTheWellAndTheCentredTitleAndQEndsIt) {
   save_screenshot(start, "start-screen");
   int w = 0, h = 0;
   ASSERT_TRUE(g.window_size(w, h));
-  EXPECT_EQ(w, WIN_W);
-  EXPECT_EQ(h, WIN_H);
-  EXPECT_EQ(start.w, WIN_W);
+  EXPECT_EQ(w, SCREEN_W);
+  EXPECT_EQ(h, SCREEN_H);
+  EXPECT_EQ(start.w, SCREEN_W);
 
   // The title is the only white in the strip, centred on x 100, the top of its surface on
   // row 400 and the ink a few blank rows lower. The glyphs' side bearings need not be
   // equal, so the ink's middle may lie a pixel off x 100.
-  box title = bright(start, 0, WELL_H, WIN_W, WIN_H - WELL_H);
+  box title = bright(start, 0, WELL_H, SCREEN_W, SCREEN_H - WELL_H);
   ASSERT_GT(title.count, 0) << "no title in the strip";
   double middle = (title.x0 + (title.x1 - 1)) / 2.0;
   EXPECT_NEAR(middle, 100.0, 1.0) << "title at " << show(title);
@@ -148,8 +177,9 @@ TEST_F(Norvu, StartScreenShowsTheWellAndTheCentredTitleAndQEndsIt) {
   ASSERT_GT(want.count, 0) << "cannot render the title here";
   EXPECT_EQ(show(title), show(want)) << "not where a blit at (100 - w / 2, 400) puts it";
   // Nothing else lies in the strip: the rest of it is black.
-  box lit = differing(start, picture{WIN_W, WIN_H, std::vector<uint8_t>(WIN_W * WIN_H * 3, 0)},
-                      0, WELL_H, WIN_W, WIN_H - WELL_H, QUANT);
+  box lit = differing(start,
+                      picture{SCREEN_W, SCREEN_H, std::vector<uint8_t>(SCREEN_W * SCREEN_H * 3, 0)},
+                      0, WELL_H, SCREEN_W, SCREEN_H - WELL_H, QUANT);
   EXPECT_EQ(lit.count, title.count) << "strip: " << show(lit) << ", title: " << show(title);
 
   quit_with_q();
@@ -170,7 +200,7 @@ TEST_F(Norvu, ReturnStartsAGameWhoseFirstPieceFalls) {
   save_screenshot(first, "first-piece");
 
   // The piece is all that changed, the strip included.
-  box piece = differing(first, start, 0, 0, WIN_W, WIN_H, QUANT);
+  box piece = differing(first, start, 0, 0, SCREEN_W, SCREEN_H, QUANT);
   EXPECT_TRUE(fresh_piece(piece)) << "changed: " << show(piece);
 
   sleep_ms(static_cast<int>(1500 - (now_ms() - seen)));
@@ -194,11 +224,11 @@ TEST_F(Norvu, GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem) {
       // The first lock paints the panel over the title's lower part: "Lines:" from x 5.
       picture panel;
       bool painted = g.wait_for(
-          [](const picture &q) { return bright(q, 0, 428, 45, WIN_H - 428).count > 0; }, 2000,
+          [](const picture &q) { return bright(q, 0, 428, 45, SCREEN_H - 428).count > 0; }, 2000,
           &panel);
       EXPECT_TRUE(painted) << "no text at the left of rows 428-449 after the first lock";
-      EXPECT_GT(bright(panel, 150, 428, 50, WIN_H - 428).count, 0) << "no level on the right";
-      EXPECT_GT(bright(panel, 0, WELL_H, WIN_W, 28).count, 0) << "title's top part gone";
+      EXPECT_GT(bright(panel, 150, 428, 50, SCREEN_H - 428).count, 0) << "no level on the right";
+      EXPECT_GT(bright(panel, 0, WELL_H, SCREEN_W, 28).count, 0) << "title's top part gone";
       save_screenshot(panel, "after-first-lock");
     }
     if (i == 3) save_screenshot(now, "mid-game");
@@ -213,7 +243,7 @@ TEST_F(Norvu, GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem) {
   auto new_game_shown = [](const picture &q) { return fresh_piece(off_background(q)); };
   bool fresh = g.wait_for(new_game_shown, 5000, &p);
   ASSERT_TRUE(fresh) << "no new game after Return; off the background: " << show(off_background(p));
-  EXPECT_EQ(differing(p, over, 0, WELL_H, WIN_W, WIN_H - WELL_H, 0).count, 0)
+  EXPECT_EQ(differing(p, over, 0, WELL_H, SCREEN_W, SCREEN_H - WELL_H, 0).count, 0)
       << "the strip changed when the game started";
 
   // A held Left steps once, then repeats until the piece's box reaches column 0, and stops
@@ -242,6 +272,36 @@ TEST_F(Norvu, GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem) {
   EXPECT_EQ(walled.x0, 0) << show(walled);
   EXPECT_LE(walled.x1, 4 * 20) << "the piece passed the wall: " << show(walled);
 
+  quit_with_q();
+}
+
+// A window laid over the game's and taken away again leaves no trace: at the start screen,
+// during a game (outside the falling piece, which gravity may move meanwhile) and at a game's
+// end, the picture afterwards is the picture before.
+TEST_F(Norvu, AnUncoveredWindowShowsItsPictureAgain) {
+  picture after = cover_and_uncover();
+  EXPECT_EQ(differing(after, start, 0, 0, SCREEN_W, SCREEN_H, QUANT).count, 0)
+      << "start screen: " << show(differing(after, start, 0, 0, SCREEN_W, SCREEN_H, QUANT));
+
+  ASSERT_TRUE(g.key("Return"));
+  picture before;
+  ASSERT_TRUE(changes_from(start, 5000, &before));
+  g.settle(60, 2000, &before);
+  after = cover_and_uncover();
+  // Rows that held the piece before or after may differ; no others.
+  box was = off_background(before), is = off_background(after);
+  int top = std::min(was.y0, is.y0), bottom = std::max(was.y1, is.y1);
+  EXPECT_EQ(differing(after, before, 0, 0, SCREEN_W, top, QUANT).count, 0)
+      << "above the piece: " << show(differing(after, before, 0, 0, SCREEN_W, top, QUANT));
+  EXPECT_EQ(differing(after, before, 0, bottom, SCREEN_W, SCREEN_H - bottom, QUANT).count, 0)
+      << "below the piece: "
+      << show(differing(after, before, 0, bottom, SCREEN_W, SCREEN_H - bottom, QUANT));
+
+  ASSERT_GT(play_to_end(80, [](int, const picture &) {}), 0) << "the game did not end";
+  g.settle(200, 3000, &before);
+  after = cover_and_uncover();
+  EXPECT_EQ(differing(after, before, 0, 0, SCREEN_W, SCREEN_H, QUANT).count, 0)
+      << "game over: " << show(differing(after, before, 0, 0, SCREEN_W, SCREEN_H, QUANT));
   quit_with_q();
 }
 

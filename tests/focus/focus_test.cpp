@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "game/state.h"
 #include "xharness.h"
 
 // After gtest: Xlib's macros (None, Bool) would break its headers.
 #include <X11/Xlib.h>
 
 namespace {
-
-constexpr int WELL_W = 200, WELL_H = 400;
-constexpr int CELL = 20;
 
 // Runs xdotool on the test's server as it is, without moving the focus first.
 bool xdo(const xserver &x, const std::vector<std::string> &args) {
@@ -32,7 +30,7 @@ bool xdo(const xserver &x, const std::vector<std::string> &args) {
 // when nothing does. Only used while the piece stays clear of the seam.
 int piece_col(const picture &now, const picture &empty) {
   box b = differing(now, empty, 0, 0, WELL_W, WELL_H, QUANT);
-  return b.count ? b.x0 / CELL : -1;
+  return b.count ? b.x0 / CELL_SIZE : -1;
 }
 
 struct Focus : ::testing::Test {

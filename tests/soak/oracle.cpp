@@ -10,9 +10,6 @@
 #include "game/state.h"
 #include "support/fixture.h"
 
-static SDL_Surface *tile_plain[6];  // colour 1-5 tile, every pixel copied
-static SDL_Surface *tile_keyed[6];  // the same, black transparent, as a sprite draws it
-static SDL_Surface *plain_back;     // background in the layers' 16-bit format, converted once
 static SDL_Surface *want_layer;     // expected settled_layer
 static SDL_Surface *want_image;     // expected board_image
 static SDL_Surface *want_well;      // expected top 400 rows of screen
@@ -24,21 +21,10 @@ static SDL_Surface *well_surface() {
 }
 
 void oracle_init() {
-  for (int colour = 1; colour <= 5; colour++) {
-    tile_plain[colour] = tile16(colour);
-    tile_keyed[colour] = tile16(colour);
-    SDL_SetColorKey(tile_keyed[colour], SDL_SRCCOLORKEY, 0);
-  }
   want_layer = well_surface();
+  SDL_SetColorKey(want_layer, SDL_SRCCOLORKEY, 0);  // as the game keys its layer
   want_image = well_surface();
-  plain_back = well_surface();
-  SDL_UpperBlit(background, nullptr, plain_back, nullptr);
   want_well = well_surface();
-}
-
-static void lay(SDL_Surface *tile, SDL_Surface *target, int col, int row) {
-  SDL_Rect at = {static_cast<Sint16>(col * CELL_SIZE), static_cast<Sint16>(row * CELL_SIZE), 0, 0};
-  SDL_UpperBlit(tile, nullptr, target, &at);
 }
 
 void oracle_follow_board() {
@@ -46,15 +32,8 @@ void oracle_follow_board() {
   memcpy(board_seen, board, sizeof board);
   laid = true;
   SDL_FillRect(want_layer, nullptr, 0);
-  SDL_UpperBlit(plain_back, nullptr, want_image, nullptr);
-  for (int col = 0; col < BOARD_COLS; col++) {
-    for (int row = 0; row < BOARD_ROWS; row++) {
-      int v = board_at(col, row);
-      if (v < 1 || v > 5) continue;  // a stray value shows up as a layer mismatch
-      lay(tile_plain[v], want_layer, col, row);
-      lay(tile_keyed[v], want_image, col, row);
-    }
-  }
+  paint_settled_cells(want_layer);
+  compose_board_image(want_image, want_layer);
 }
 
 // Compares the top WELL_H rows row by row; on a difference names the first differing cell.
@@ -88,8 +67,8 @@ void oracle_expect_well() {
   SDL_UpperBlit(want_image, nullptr, want_well, nullptr);
   const piece_shape &shape = piece_shapes[cur_kind][cur_rot];
   for (int i = 0; i < 4; i++) {
-    lay(tile_keyed[piece_colour[cur_kind]], want_well, cell_col(cur_col, shape.cell_x[i]),
-        cur_row + shape.cell_y[i]);
+    lay_tile(want_well, piece_colour[cur_kind], cell_col(cur_col, shape.cell_x[i]),
+             cur_row + shape.cell_y[i]);
   }
 }
 

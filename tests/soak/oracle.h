@@ -1,14 +1,15 @@
 // oracle.h -- the pictures the well must show, built from board and the falling piece alone.
 //
 // Nothing here uses settled_layer, board_image, the sprites or the seam rule: every picture is
-// laid tile by tile from blocks.png, so it can judge the game's own layered drawing.
+// laid tile by tile from blocks.png by the fixture's painter (support/fixture.h), the one the
+// unit tests judge by, so it can judge the game's own layered drawing.
 #pragma once
 
 #include <SDL.h>
 
 #include <string>
 
-// Cuts the five tiles out of block_tiles and makes the scratch surfaces. Needs start_up done.
+// Makes the scratch surfaces. Needs start_up done.
 void oracle_init();
 
 // Relays the expected settled_layer and board_image from board; cheap when board is unchanged.

@@ -194,9 +194,7 @@ std::string refusal_fault(const run_result &r, const std::string &file,
   else if (r.status != 1)
     why << "status " << r.status << "; ";
   std::string prefix = "Could not load " + file + ": ";
-  bool one_line = r.out.compare(0, prefix.size(), prefix) == 0 &&
-                  r.out.size() > prefix.size() + 1 && r.out.find('\n') == r.out.size() - 1;
-  if (!one_line) why << "stdout is not one line \"" << prefix << "<reason>\"; ";
+  if (!one_line(r.out, prefix)) why << "stdout is not one line \"" << prefix << "<reason>\"; ";
   if (r.out.find(reason) == std::string::npos) why << "the reason does not say " << reason << "; ";
   std::istringstream err(r.err);
   int lines = 0;
@@ -220,19 +218,9 @@ std::string play_fault(const scratch_dir &dir) {
   if (!x.start()) return "Xvfb did not start: " + x.log;
   game g(x, dir.path);
   if (!g.start()) return "the game did not start";
-  if (!g.find_window())
-    return "no window; status " + std::to_string(g.status) + " stdout [" + g.out() + "] stderr [" +
-           g.err() + "]";
-  if (!g.keys({"Return", "space"})) return "xdotool could not send Return, space";
-  g.settle(100, 5000);
-  if (!g.key("q")) return "xdotool could not send q";
-  int status = g.wait_exit();
-  std::string err = g.err();
-  for (size_t at = 0; at < err.size(); at = err.find('\n', at) + 1) {
-    if (err.compare(at, 16, "libpng warning: ") != 0 || err.find('\n', at) == std::string::npos)
-      return "stderr [" + err + "]";
-  }
-  if (status != 0) return "status " + std::to_string(status) + " after q";
+  std::string fault = play_one_lock(g);
+  if (!fault.empty()) return fault;
+  if (!only_libpng_warnings(g.err())) return "stderr [" + g.err() + "]";
   if (!g.out().empty()) return "stdout [" + g.out() + "]";
   return "";
 }
@@ -323,10 +311,9 @@ std::string font_refusal_fault(int status, const std::string &out, const std::st
   std::ostringstream why;
   if (status != 1) why << "status " << status << "; ";
   if (!out.empty()) why << "stdout [" << out.substr(0, 300) << "]; ";
-  bool one_line = (err.rfind("Couldn't load 32 pt font: ", 0) == 0 ||
-                   err.rfind("Couldn't load 24 pt font: ", 0) == 0) &&
-                  err.size() > 27 && err.find('\n') == err.size() - 1;
-  if (!one_line) why << "stderr is not one line \"Couldn't load NN pt font: <reason>\"; ";
+  bool line = one_line(err, "Couldn't load 32 pt font: ") ||
+              one_line(err, "Couldn't load 24 pt font: ");
+  if (!line) why << "stderr is not one line \"Couldn't load NN pt font: <reason>\"; ";
   if (err.find(c.reason) == std::string::npos) why << "the reason does not say " << c.reason << "; ";
   if (why.tellp() == 0) return "";
   why << "stderr [" << err.substr(0, 600) << "]";
@@ -551,8 +538,7 @@ TEST(HostileStart, UnusableDisplaysEndWithOneLine) {
     EXPECT_EQ(r.status, 1) << what;
     const std::string &ours = c.line == video ? r.out : r.err;
     const std::string &other = c.line == video ? r.err : r.out;
-    EXPECT_EQ(ours.rfind(c.line, 0), 0u) << what;
-    EXPECT_EQ(ours.find('\n'), ours.size() - 1) << what;
+    EXPECT_TRUE(one_line(ours, c.line)) << what;
     if (c.line == video) {
       EXPECT_NE(ours.find("shows no window"), std::string::npos) << what;
       EXPECT_TRUE(only_library_lines(other)) << what;
@@ -597,16 +583,12 @@ TEST(HostileStart, FailureLinesAreOutBeforeAnExitThatDies) {
       {"back.png missing", BACK, "Could not load back.png: ", true},
       {"font missing", "pakenham.ttf", "Couldn't load 32 pt font: ", false},
   };
-  // A sanitizer runtime wants to come first among the libraries; the preloaded one may not.
-  const char *asan = getenv("ASAN_OPTIONS");
-  std::string asan_options = std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                             (asan && *asan ? ":" : "") + "verify_asan_link_order=0";
+  std::vector<std::string> env = preload(NORVU_DYING_EXIT);
+  env.push_back("SDL_VIDEODRIVER=dummy");
   for (const dying_exit &c : cases) {
     scratch_dir dir;
     dir.remove(c.missing);
-    run_result r = run_bounded(
-        {NORVU_BINARY}, dir.path,
-        {"SDL_VIDEODRIVER=dummy", "LD_PRELOAD=" NORVU_DYING_EXIT, asan_options}, RUN_LIMIT_MS);
+    run_result r = run_bounded({NORVU_BINARY}, dir.path, env, RUN_LIMIT_MS);
     EXPECT_EQ(r.status, 128 + SIGABRT) << c.name << ": the exit handler did not die";
     const std::string &line = c.on_stdout ? r.out : r.err;
     EXPECT_EQ(line.substr(0, c.prefix.size()), c.prefix)

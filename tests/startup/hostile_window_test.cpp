@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/state.h"
 #include "hostile_files.h"
 #include "xharness.h"
 
@@ -21,8 +22,6 @@ int XSync(Display *, int);
 }
 
 namespace {
-
-constexpr int WELL_W = 200, WELL_H = 400;
 
 // The shipped picture with its sRGB chunk's checksum wrong: libpng warns and reads on.
 std::string with_warning(const std::string &name) {
@@ -70,15 +69,6 @@ struct loads {
 };
 void PrintTo(const loads &c, std::ostream *os) { *os << c.name; }
 
-// Only libpng's warnings may come out, nothing of the game's own.
-bool only_libpng_warnings(const std::string &err) {
-  for (size_t at = 0; at < err.size(); at = err.find('\n', at) + 1) {
-    if (err.compare(at, 16, "libpng warning: ") != 0) return false;
-    if (err.find('\n', at) == std::string::npos) return false;
-  }
-  return true;
-}
-
 struct StillLoads : ::testing::TestWithParam<loads> {};
 
 TEST_P(StillLoads, PlaysAndEndsWithStatusZeroOnQ) {
@@ -89,13 +79,9 @@ TEST_P(StillLoads, PlaysAndEndsWithStatusZeroOnQ) {
   ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   game g(x, dir.path);
   ASSERT_TRUE(g.start());
-  ASSERT_TRUE(g.find_window()) << "no window; status " << g.status << " stdout [" << g.out()
-                               << "] stderr [" << g.err() << "]";
-  ASSERT_TRUE(g.keys({"Return", "space"}));
-  g.settle(100, 5000);
-  ASSERT_TRUE(g.key("q"));
-  EXPECT_EQ(g.wait_exit(), 0);
+  EXPECT_EQ(play_one_lock(g), "");
   EXPECT_EQ(g.out(), "");
+  // Only libpng's warnings may come out, nothing of the game's own.
   EXPECT_TRUE(only_libpng_warnings(g.err())) << "stderr [" << g.err() << "]";
 }
 
@@ -134,13 +120,10 @@ TEST_P(ClosedStreams, EndAsWithThemOpen) {
   game g(x, dir.path);
   ASSERT_TRUE(
       g.start({}, {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirect, NORVU_BINARY}));
-  if (c.status == 0) {
-    ASSERT_TRUE(g.find_window()) << "no window; status " << g.status;
-    ASSERT_TRUE(g.keys({"Return", "space"}));
-    g.settle(100, 5000);
-    ASSERT_TRUE(g.key("q"));
-  }
-  EXPECT_EQ(g.wait_exit(8000), c.status) << "-1: still running 8 s on, killed";
+  if (c.status == 0)
+    EXPECT_EQ(play_one_lock(g), "");
+  else
+    EXPECT_EQ(g.wait_exit(8000), c.status) << "-1: still running 8 s on, killed";
   // The closed stream's line is lost; an open one holds nothing of it.
   if (!c.err_closed) {
     EXPECT_TRUE(only_libpng_warnings(g.err())) << "stderr [" << g.err() << "]";

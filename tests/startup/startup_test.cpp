@@ -1,9 +1,12 @@
-// startup_test.cpp -- the real norvu started on bad data files and a bad video driver: each
-// fatal case prints exactly its one line on its stream and ends with status 1; the odd files
-// that still load give a window that plays and ends with status 0 on q.
+// startup_test.cpp -- the real norvu started on bad data files, a bad video driver and a font
+// library made to fail: each case prints exactly its one line on its stream and ends with
+// status 1, or, for a title that cannot be rendered, plays on and ends with status 0 on q; the
+// odd files that still load give a window that plays and ends with status 0 on q; and start-up
+// seeds the generator of the pieces from the clock.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,77 +82,127 @@ picture shaded(int w, int h) {
   return pic;
 }
 
-/* ---- Files and drivers the program refuses: one line, its stream, status 1. */
+/* ---- Start-up lines: each case's one line on its stream, the other stream empty, its status. */
+
+// The shipped font with its horizontal metrics (hmtx) and its glyph locations (loca) zeroed:
+// it opens at every size, but every glyph is empty and zero wide, so no text of it can be
+// rendered.
+setup_fn font_without_glyphs() {
+  return [](const scratch_dir &d) {
+    std::string ttf = read_file(d.file(FONT));
+    auto be = [&](size_t at, int bytes) {
+      uint32_t v = 0;
+      for (int i = 0; i < bytes; i++) v = v << 8 | static_cast<uint8_t>(ttf.at(at + i));
+      return v;
+    };
+    int zeroed = 0;
+    for (uint32_t i = 0, tables = be(4, 2); i < tables; i++) {
+      size_t record = 12 + 16 * i;
+      std::string tag = ttf.substr(record, 4);
+      if (tag != "hmtx" && tag != "loca") continue;
+      ttf.replace(be(record + 8, 4), be(record + 12, 4), be(record + 12, 4), '\0');
+      zeroed++;
+    }
+    ASSERT_EQ(zeroed, 2) << FONT << " has no hmtx or no loca table";
+    d.write(FONT, ttf);
+  };
+}
 
 enum stream { STDOUT, STDERR };
 
-struct refusal {
+struct start_line {
   const char *name;
   setup_fn setup;
-  std::string driver;    // SDL_VIDEODRIVER for the run
-  stream where;          // where the line goes
-  std::string prefix;    // the line's fixed part; SDL's error text follows it
-  bool libpng_line;      // libpng may add its own "libpng error: ..." line on stderr
+  std::vector<std::string> env;  // the run's settings: its video driver, any preload
+  stream where;                  // where the line goes
+  std::string line;  // its fixed part, SDL's error text following; all of it if it ends in \n
+  int status;        // 1: start-up ends there; 0: it goes on, the game plays and q ends it
 };
 
-void PrintTo(const refusal &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const start_line &c, std::ostream *os) { *os << c.name; }
 
 const std::string FONT32 = "Couldn't load 32 pt font: ";
-const std::string NO_BLOCKS = "Could not load blocks.png: ";
-const std::string NO_BACK = "Could not load back.png: ";
+const std::vector<std::string> DUMMY = {"SDL_VIDEODRIVER=dummy"};
 
-const refusal refusals[] = {
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string> &b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const start_line start_lines[] = {
     // "initilize" is the program's own spelling of this one message.
-    {"UnknownVideoDriver", [](const scratch_dir &) {}, "no-such-driver", STDERR,
-     "Could not initilize SDL: ", false},
-    {"FontMissing", missing(FONT), "dummy", STDERR, FONT32, false},
-    {"FontEmpty", empty(FONT), "dummy", STDERR, FONT32, false},
-    {"FontCutToOneKilobyte", truncated(FONT, 1024), "dummy", STDERR, FONT32, false},
-    {"FontIsText", text_file(FONT), "dummy", STDERR, FONT32, false},
-    {"FontIsFolder", folder(FONT), "dummy", STDERR, FONT32, false},
-    {"BlocksMissing", missing(BLOCKS), "dummy", STDOUT, NO_BLOCKS, false},
-    {"BlocksEmpty", empty(BLOCKS), "dummy", STDOUT, NO_BLOCKS, false},
-    {"BlocksTruncated", truncated(BLOCKS), "dummy", STDOUT, NO_BLOCKS, true},
-    {"BlocksIsText", text_file(BLOCKS), "dummy", STDOUT, NO_BLOCKS, false},
-    {"BlocksIsFolder", folder(BLOCKS), "dummy", STDOUT, NO_BLOCKS, false},
-    {"BackMissing", missing(BACK), "dummy", STDOUT, NO_BACK, false},
-    {"BackEmpty", empty(BACK), "dummy", STDOUT, NO_BACK, false},
-    {"BackTruncated", truncated(BACK), "dummy", STDOUT, NO_BACK, true},
-    {"BackIsText", text_file(BACK), "dummy", STDOUT, NO_BACK, false},
-    {"BackIsFolder", folder(BACK), "dummy", STDOUT, NO_BACK, false},
+    {"UnknownVideoDriver", [](const scratch_dir &) {}, {"SDL_VIDEODRIVER=no-such-driver"},
+     STDERR, "Could not initilize SDL: ", 1},
+    {"FontMissing", missing(FONT), DUMMY, STDERR, FONT32, 1},
+    {"FontEmpty", empty(FONT), DUMMY, STDERR, FONT32, 1},
+    {"FontCutToOneKilobyte", truncated(FONT, 1024), DUMMY, STDERR, FONT32, 1},
+    {"FontIsText", text_file(FONT), DUMMY, STDERR, FONT32, 1},
+    {"FontIsFolder", folder(FONT), DUMMY, STDERR, FONT32, 1},
+    {"FontOpensOnlyAt32Points", [](const scratch_dir &) {}, DUMMY + preload(NORVU_NO_24_PT_FONT),
+     STDERR, "Couldn't load 24 pt font: ", 1},
+    // The title is left out and the game plays on; the panel's texts are left out too.
+    {"TitleCannotBeRendered", font_without_glyphs(), {}, STDERR, "Shit\n", 0},
+    // Every other way a picture is refused is a case of the hostile table (hostile_test.cpp).
+    {"BlocksMissing", missing(BLOCKS), DUMMY, STDOUT, "Could not load blocks.png: ", 1},
+    {"BackMissing", missing(BACK), DUMMY, STDOUT, "Could not load back.png: ", 1},
 };
 
-// Exactly one line: the prefix, some error text, the newline, nothing more.
-::testing::AssertionResult one_line(const std::string &got, const std::string &prefix) {
-  bool ok = got.compare(0, prefix.size(), prefix) == 0 && got.size() > prefix.size() + 1 &&
-            got.find('\n') == got.size() - 1;
-  if (ok) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "expected \"" << prefix << "<error text>\\n\", got \""
-                                       << got << "\"";
+// The line as the case has it: all of it, or its fixed part and some error text.
+::testing::AssertionResult is_line(const std::string &got, const std::string &line) {
+  bool whole = line.back() == '\n';
+  if (whole ? got == line : one_line(got, line)) return ::testing::AssertionSuccess();
+  std::string want = whole ? line.substr(0, line.size() - 1) : line + "<error text>";
+  return ::testing::AssertionFailure() << "expected \"" << want << "\\n\", got \"" << got << "\"";
 }
 
-struct Refused : ::testing::TestWithParam<refusal> {};
+struct StartUpLine : ::testing::TestWithParam<start_line> {};
 
-TEST_P(Refused, PrintsOneLineAndEndsWithStatusOne) {
-  const refusal &c = GetParam();
+TEST_P(StartUpLine, OnItsStreamAloneWithItsStatus) {
+  const start_line &c = GetParam();
   scratch_dir dir;
   c.setup(dir);
-  run_result r = run_bounded({NORVU_BINARY}, dir.path, {"SDL_VIDEODRIVER=" + c.driver}, 15000);
-  ASSERT_FALSE(r.timed_out) << "it started instead; stdout [" << r.out << "] stderr [" << r.err
-                            << "]";
-  EXPECT_EQ(r.status, 1);
-  const std::string &line = c.where == STDOUT ? r.out : r.err;
-  const std::string &other = c.where == STDOUT ? r.err : r.out;
-  EXPECT_TRUE(one_line(line, c.prefix)) << (c.where == STDOUT ? "on stdout" : "on stderr");
-  if (c.libpng_line && c.where == STDOUT && !other.empty()) {
-    EXPECT_TRUE(one_line(other, "libpng error: ")) << "on stderr";
+  std::string out, err;
+  if (c.status == 0) {
+    xserver x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+    game g(x, dir.path);
+    ASSERT_TRUE(g.start(c.env));
+    EXPECT_EQ(play_one_lock(g), "");
+    out = g.out();
+    err = g.err();
   } else {
-    EXPECT_EQ(other, "") << "on the other stream";
+    run_result r = run_bounded({NORVU_BINARY}, dir.path, c.env, 15000);
+    ASSERT_FALSE(r.timed_out) << "it started instead; stdout [" << r.out << "] stderr [" << r.err
+                              << "]";
+    EXPECT_EQ(r.status, 1);
+    out = r.out;
+    err = r.err;
   }
+  const std::string &line = c.where == STDOUT ? out : err;
+  const std::string &other = c.where == STDOUT ? err : out;
+  EXPECT_TRUE(is_line(line, c.line)) << (c.where == STDOUT ? "on stdout" : "on stderr");
+  EXPECT_EQ(other, "") << "on the other stream";
 }
 
-INSTANTIATE_TEST_SUITE_P(StartUp, Refused, ::testing::ValuesIn(refusals),
+INSTANTIATE_TEST_SUITE_P(StartUp, StartUpLine, ::testing::ValuesIn(start_lines),
                          [](const auto &info) { return std::string(info.param.name); });
+
+/* ---- The generator of the pieces. */
+
+// Seeded once at start-up from the clock, so that no two launches play the same pieces.
+TEST(StartUp, SeedsTheGeneratorFromTheClock) {
+  scratch_dir dir;
+  unsigned before = static_cast<unsigned>(time(nullptr));
+  run_result r = run_bounded({NORVU_BINARY}, dir.path, DUMMY + preload(NORVU_SEED_RECORD), 15000);
+  unsigned after = static_cast<unsigned>(time(nullptr));
+  ASSERT_FALSE(r.timed_out) << "start-up never seeded the generator";
+  std::string seed = read_file(dir.file("seed.txt"));
+  ASSERT_FALSE(seed.empty()) << "status " << r.status << " stdout [" << r.out << "] stderr ["
+                             << r.err << "]";
+  unsigned long got = std::stoul(seed);
+  EXPECT_GE(got, before) << "the seed is not the time at start-up";
+  EXPECT_LE(got, after) << "the seed is not the time at start-up";
+}
 
 /* ---- Odd files that still load: the game starts, plays and ends on q. */
 
@@ -218,11 +271,7 @@ TEST_P(StillPlays, StartsAGameAndEndsWithStatusZeroOnQ) {
       << "no window; status " << g.status << " stdout [" << g.out() << "] stderr [" << g.err()
       << "]";
   if (c.look) c.look(g);
-  // A game with one lock draws the sprites, the layers and the panel from these files.
-  ASSERT_TRUE(g.keys({"Return", "space"}));
-  g.settle(100, 5000);
-  ASSERT_TRUE(g.key("q"));
-  EXPECT_EQ(g.wait_exit(c.load_ms), 0);
+  EXPECT_EQ(play_one_lock(g, c.load_ms), "");
   EXPECT_EQ(g.out(), "");
   EXPECT_EQ(g.err(), "");
 }

@@ -54,6 +54,9 @@ void reset_game_state() {
   drain_events();
 }
 
+void game_test::SetUp() { reset_game_state(); }
+void game_test::TearDown() { reset_game_state(); }
+
 void set_board(const std::vector<std::string> &rows) {
   memset(board, 0, sizeof board);
   int top = BOARD_ROWS - static_cast<int>(rows.size());
@@ -72,11 +75,16 @@ std::vector<std::string> well(const std::vector<std::pair<int, std::string>> &gi
   return rows;
 }
 
-std::string board_text() {
+std::vector<std::string> board_rows() {
   std::vector<std::string> rows(BOARD_ROWS, std::string(BOARD_COLS, '.'));
   for (int row = 0; row < BOARD_ROWS; row++)
     for (int col = 0; col < BOARD_COLS; col++)
       if (board_at(col, row)) rows[row][col] = static_cast<char>('0' + board_at(col, row));
+  return rows;
+}
+
+std::string board_text() {
+  std::vector<std::string> rows = board_rows();
   if (cur_rot >= 0 && cur_rot < 4 && piece_shapes[cur_kind][cur_rot].width != 0) {
     const piece_shape &s = piece_shapes[cur_kind][cur_rot];
     for (int i = 0; i < 4; i++) {
@@ -98,6 +106,36 @@ SDL_Surface *tile16(int n) {
   return tile;
 }
 
+void lay_tile(SDL_Surface *target, int n, int col, int row) {
+  static SDL_Surface *cut_from = nullptr;  // the block_tiles the tiles below were cut from
+  static SDL_Surface *tiles[6] = {};
+  if (cut_from != block_tiles) {
+    for (int colour = 1; colour <= 5; colour++) {
+      if (tiles[colour]) SDL_FreeSurface(tiles[colour]);
+      tiles[colour] = tile16(colour);
+      SDL_SetColorKey(tiles[colour], SDL_SRCCOLORKEY, 0);
+    }
+    cut_from = block_tiles;
+  }
+  SDL_Rect at = {static_cast<Sint16>(col * CELL_SIZE), static_cast<Sint16>(row * CELL_SIZE), 0, 0};
+  SDL_UpperBlit(tiles[n], nullptr, target, &at);
+}
+
+void paint_settled_cells(SDL_Surface *target) {
+  for (int col = 0; col < BOARD_COLS; col++) {
+    for (int row = 0; row < BOARD_ROWS; row++) {
+      int v = board_at(col, row);
+      if (v >= 1 && v <= 5) lay_tile(target, v, col, row);
+    }
+  }
+}
+
+void compose_board_image(SDL_Surface *target, SDL_Surface *layer) {
+  SDL_FillRect(target, nullptr, 0);
+  SDL_UpperBlit(background, nullptr, target, nullptr);
+  SDL_UpperBlit(layer, nullptr, target, nullptr);
+}
+
 void start_fixture_game(const std::vector<std::string> &rows, int kind, int rot, int col,
                         int row, int wrap) {
   reset_game_state();
@@ -105,17 +143,8 @@ void start_fixture_game(const std::vector<std::string> &rows, int kind, int rot,
   board_image = make_layer();
   settled_layer = make_layer();
   SDL_SetColorKey(settled_layer, SDL_SRCCOLORKEY, 0);
-  for (int c = 0; c < BOARD_COLS; c++) {
-    for (int r = 0; r < BOARD_ROWS; r++) {
-      if (!board_at(c, r)) continue;
-      SDL_Surface *tile = tile16(board_at(c, r));
-      SDL_Rect at = {static_cast<Sint16>(c * CELL_SIZE), static_cast<Sint16>(r * CELL_SIZE), 0, 0};
-      SDL_UpperBlit(tile, nullptr, settled_layer, &at);
-      SDL_FreeSurface(tile);
-    }
-  }
-  SDL_UpperBlit(background, nullptr, board_image, nullptr);
-  SDL_UpperBlit(settled_layer, nullptr, board_image, nullptr);
+  paint_settled_cells(settled_layer);
+  compose_board_image(board_image, settled_layer);
   cur_kind = kind;
   cur_rot = rot;
   cur_col = col;
@@ -130,7 +159,7 @@ void start_fixture_game(const std::vector<std::string> &rows, int kind, int rot,
 
 void end_fixture_game() {
   stop_repeat();
-  if (playing && gravity_timer) SDL_RemoveTimer(gravity_timer);
+  if (playing && gravity_timer) stop_gravity();
   gravity_timer = nullptr;
   if (settled_layer) SDL_FreeSurface(settled_layer);
   if (board_image) SDL_FreeSurface(board_image);
@@ -243,8 +272,7 @@ void expect_layer_invariants() {
     }
   }
   SDL_Surface *composed = SDL_CreateRGBSurface(SDL_SWSURFACE, WELL_W, WELL_H, 16, 0, 0, 0, 0);
-  SDL_UpperBlit(background, nullptr, composed, nullptr);
-  SDL_UpperBlit(settled_layer, nullptr, composed, nullptr);
+  compose_board_image(composed, settled_layer);
   EXPECT_EQ(pixel_difference(board_image, composed, 0, 0, WELL_W, WELL_H), "")
       << "board_image is not background plus settled_layer\n"
       << board_text();

@@ -1,5 +1,6 @@
-// fixture.h -- what the in-process tests share: SDL under the dummy driver, boards from text,
-// the falling piece placed by hand, and pixel probes on real surfaces.
+// fixture.h -- what the in-process tests share: SDL under the dummy driver, the game_test
+// fixture, boards from text, the falling piece placed by hand, the one painter of the expected
+// pictures, and pixel probes on real surfaces.
 #pragma once
 
 #include <SDL.h>
@@ -24,6 +25,15 @@ SDL_Surface *start_screen();
 // SDL's event queue empty.
 void reset_game_state();
 
+// The fixture of every in-process test that touches the game: each test begins in the state
+// after start-up (reset_game_state) and ends, whatever failed inside it, with its game ended
+// and every program-wide variable put back (reset_game_state again). A suite takes its name
+// from it: using Drop = game_test; TEST_F(Drop, RowsRemoved) { ... }.
+struct game_test : ::testing::Test {
+  void SetUp() override;
+  void TearDown() override;
+};
+
 // Fills board from text rows, top row first; the rows given are the bottom rows of the well.
 // '#' or a digit 1-5 is a taken cell ('#' holds colour 1), '.' is empty.
 void set_board(const std::vector<std::string> &rows);
@@ -32,8 +42,12 @@ void set_board(const std::vector<std::string> &rows);
 // board for set_board and start_fixture_game, e.g. well({{19, "####.#####"}}).
 std::vector<std::string> well(const std::vector<std::pair<int, std::string>> &given);
 
-// The board as 20 text rows, '.' for empty and the colour digit for taken, with the falling
-// piece's cells shown as '@': what a failing test prints.
+// The board as 20 rows of '.' for empty and the colour digit for taken, without the falling
+// piece: what a test compares with the rows it expects.
+std::vector<std::string> board_rows();
+
+// The same rows with the falling piece's cells shown as '@', under a line naming the piece:
+// what a failing test prints.
 std::string board_text();
 
 // Makes a game in progress with the given board and falling piece, without rand(): both
@@ -68,6 +82,17 @@ constexpr rgb MARKER = {255, 0, 255};
 // Tile n (1-5) of block_tiles in the 16-bit format of the sprites and the layers, as a cell
 // of either receives it; the caller frees it.
 SDL_Surface *tile16(int n);
+
+// The one painter of the expected pictures, which every oracle (the fixture's and the soak's)
+// draws with: lays tile n (1-5) at cell (col, row) of a well-sized target, black see-through
+// as a sprite draws it. The tiles are cut once for each block_tiles the game holds.
+void lay_tile(SDL_Surface *target, int n, int col, int row);
+// Lays every taken cell of board with its colour's tile; a value outside 1-5 is left out,
+// so that it shows up as a difference. On black, what settled_layer must hold.
+void paint_settled_cells(SDL_Surface *target);
+// What board_image must be for a settled layer: black, background over it, then layer over
+// that, see-through where the layer's colour key says (0 in the game's layers).
+void compose_board_image(SDL_Surface *target, SDL_Surface *layer);
 
 // A copy of a surface in its own format, freed when the value goes: the "before" of a
 // before/after comparison through pixel_difference.

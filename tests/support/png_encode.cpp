@@ -1,7 +1,7 @@
 // png_encode.cpp -- one libpng writer for every PNG the tests make, into memory.
 #include "png_encode.h"
 
-#include "xharness.h"
+#include "scratch.h"
 
 static void append_bytes(png_structp png, png_bytep data, png_size_t n) {
   static_cast<std::string *>(png_get_io_ptr(png))->append(reinterpret_cast<char *>(data), n);

@@ -9,7 +9,7 @@
 
 // Only the main thread starts and removes timers (the game's rule), so no lock here.
 static std::map<SDL_TimerID, int> live;  // id -> times started and not removed
-static size_t starts = 0;
+static std::vector<timer_start> starts;
 static size_t refused = 0;
 static size_t stray = 0;
 
@@ -28,8 +28,8 @@ template <class F> static F real(const char *name) {
 
 extern "C" SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void *param) {
   static add_fn add = real<add_fn>("SDL_AddTimer");
-  starts++;
   SDL_TimerID id = add(interval, callback, param);
+  starts.push_back({interval, callback, param, id});
   if (id != nullptr) live[id]++;
   return id;
 }
@@ -56,6 +56,7 @@ size_t live_timer_count() {
   return n;
 }
 
-size_t timer_starts() { return starts; }
+size_t timer_starts() { return starts.size(); }
+const std::vector<timer_start> &timer_start_log() { return starts; }
 size_t refused_removals() { return refused; }
 size_t stray_removals() { return stray; }

@@ -1,13 +1,27 @@
-// timer_watch.h -- keeps count of the SDL timers the game has started and not yet removed.
+// timer_watch.h -- keeps count of the SDL timers the game has started and not yet removed,
+// and of the period and function each was started with.
 //
 // An executable linking norvu_timer_watch has its own SDL_AddTimer and SDL_RemoveTimer in front
 // of SDL's: each passes the call on to the real one and notes the id, so "no timer runs between
-// games" can be checked after every event without waiting on the clock.
+// games" and "the first gravity step comes 500 ms after the start" can be checked after every
+// event without waiting on the clock.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstddef>
+#include <vector>
+
+// One SDL_AddTimer call as the game made it.
+struct timer_start {
+  Uint32 interval;                // the first period, ms
+  SDL_NewTimerCallback callback;  // the timer function SDL runs on its thread
+  void *param;                    // the user pointer handed back to it
+  SDL_TimerID id;                 // what SDL returned
+};
+
+// Every SDL_AddTimer call so far, oldest first.
+const std::vector<timer_start> &timer_start_log();
 
 // SDL_AddTimer calls so far. SDL may hand a timer started right after another was removed the
 // same id, so counting the starts is what tells a timer left running from one stopped and

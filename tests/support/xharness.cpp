@@ -156,6 +156,25 @@ run_result run_bounded(const std::vector<std::string> &argv, const std::string &
   return res;
 }
 
+bool one_line(const std::string &text, const std::string &prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0 && text.size() > prefix.size() + 1 &&
+         text.find('\n') == text.size() - 1;
+}
+
+bool only_libpng_warnings(const std::string &text) {
+  for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    if (text.compare(at, 16, "libpng warning: ") != 0) return false;
+    if (text.find('\n', at) == std::string::npos) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> preload(const std::string &path) {
+  const char *asan = getenv("ASAN_OPTIONS");
+  return {"LD_PRELOAD=" + path, std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                    (asan && *asan ? ":" : "") + "verify_asan_link_order=0"};
+}
+
 /* ---- Looking at pictures. */
 
 template <class Pred>
@@ -447,4 +466,16 @@ int game::wait_exit(int timeout_ms) {
   }
   status = r;
   return status;
+}
+
+std::string play_one_lock(game &g, int timeout_ms) {
+  if (!g.find_window(timeout_ms))
+    return "no window; status " + std::to_string(g.status) + " stdout [" + g.out() +
+           "] stderr [" + g.err() + "]";
+  if (!g.keys({"Return", "space"})) return "xdotool could not send Return, space";
+  g.settle(100, 5000);
+  if (!g.key("q")) return "xdotool could not send q";
+  int status = g.wait_exit(timeout_ms);
+  if (status != 0) return "status " + std::to_string(status) + " after q";
+  return "";
 }

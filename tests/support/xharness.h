@@ -31,6 +31,19 @@ std::vector<std::string> child_environment(const std::vector<std::string> &set);
 run_result run_bounded(const std::vector<std::string> &argv, const std::string &dir,
                        const std::vector<std::string> &env, int timeout_ms);
 
+// 1 when text is exactly one line: prefix, then some text of its own (SDL's error, say), then
+// the newline, nothing more. The check of every fatal start-up line.
+bool one_line(const std::string &text, const std::string &prefix);
+// 1 when text is empty or only whole lines of libpng's warnings ("libpng warning: ..."): what
+// a run may print that loads a picture libpng finds fault with but reads.
+bool only_libpng_warnings(const std::string &text);
+
+// The settings of a run that preloads the shared library at path into the game
+// (LD_PRELOAD), to stand in for a library function. A sanitizer runtime wants to come first
+// among the libraries, and the preloaded one would come before it: its link-order check is
+// turned off, any other options kept.
+std::vector<std::string> preload(const std::string &path);
+
 // An RGB picture, 3 bytes a pixel, rows top down.
 struct picture {
   int w = 0, h = 0;
@@ -125,6 +138,13 @@ struct game {
   std::string out() const;  // what it wrote on standard output so far
   std::string err() const;
 };
+
+// The run every start-up case that gets a window must survive, on a game already started: the
+// window comes within timeout_ms, Return starts a game and Space drops its first piece (one
+// lock draws the sprites, the layers and the panel from the data files), the picture
+// settles, q ends the program, and it exits with status 0 within timeout_ms. "" when all
+// that happened, else what did not; the caller judges the streams.
+std::string play_one_lock(game &g, int timeout_ms = 15000);
 
 // Milliseconds on a steady clock, and a sleep.
 int64_t now_ms();

@@ -11,6 +11,8 @@
 
 namespace {
 
+using PieceFits = game_test;
+
 struct fit_case {
   const char *name;
   int kind, slot, col, row, wrap;
@@ -53,7 +55,7 @@ const fit_case fit_cases[] = {
 
 }  // namespace
 
-TEST(PieceFits, Table) {
+TEST_F(PieceFits, Table) {
   for (const fit_case &t : fit_cases) {
     set_board(t.rows);
     wrap_mode = t.wrap;
@@ -66,7 +68,4 @@ TEST(PieceFits, Table) {
         << board_text();
     EXPECT_EQ(memcmp(before, board, sizeof board), 0) << t.name << ": piece_fits changed board";
   }
-  memset(board, 0, sizeof board);
-  wrap_mode = 1;
-  cur_kind = cur_rot = cur_col = cur_row = 0;
 }

@@ -8,8 +8,12 @@
 
 #include "game/pieces.h"
 #include "game/state.h"
+#include "support/fixture.h"
 
 namespace {
+
+// The catalogue is constant; the fixture puts back the falling piece that place_piece sets.
+using Catalogue = game_test;
 
 using cell_set = std::set<std::pair<int, int>>;  // (x, y) offsets in the box
 
@@ -55,7 +59,7 @@ bool is_shape(int kind, int slot) { return piece_shapes[kind][slot].width != 0; 
 
 }  // namespace
 
-TEST(Catalogue, EachTurnIsAQuarterTurnOnScreen) {
+TEST_F(Catalogue, EachTurnIsAQuarterTurnOnScreen) {
   for (int kind = 0; kind < PIECE_KINDS; kind++) {
     for (int slot = 0; slot < ROTATIONS; slot++) {
       if (!is_shape(kind, slot)) continue;
@@ -79,7 +83,7 @@ TEST(Catalogue, EachTurnIsAQuarterTurnOnScreen) {
   }
 }
 
-TEST(Catalogue, EveryBoxIsExactlyAsLargeAsItsCells) {
+TEST_F(Catalogue, EveryBoxIsExactlyAsLargeAsItsCells) {
   int shapes = 0;
   for (int kind = 0; kind < PIECE_KINDS; kind++) {
     for (int slot = 0; slot < ROTATIONS; slot++) {
@@ -103,7 +107,7 @@ TEST(Catalogue, EveryBoxIsExactlyAsLargeAsItsCells) {
   EXPECT_EQ(shapes, 19);
 }
 
-TEST(Catalogue, AliasesNameALowerShapeSlotAndCarryNoCells) {
+TEST_F(Catalogue, AliasesNameALowerShapeSlotAndCarryNoCells) {
   for (int kind = 0; kind < PIECE_KINDS; kind++) {
     EXPECT_TRUE(is_shape(kind, 0)) << "kind " << kind << ": slot 0 must hold a shape";
     for (int slot = 0; slot < ROTATIONS; slot++) {
@@ -126,7 +130,7 @@ TEST(Catalogue, AliasesNameALowerShapeSlotAndCarryNoCells) {
   }
 }
 
-TEST(Catalogue, ColoursAreTileNumbersOfTheStrip) {
+TEST_F(Catalogue, ColoursAreTileNumbersOfTheStrip) {
   // Each colour is both a non-empty board value and the 1-based number of one of the five tiles.
   for (int kind = 0; kind < PIECE_KINDS; kind++) {
     EXPECT_GE(piece_colour[kind], 1) << "kind " << kind;
@@ -134,12 +138,12 @@ TEST(Catalogue, ColoursAreTileNumbersOfTheStrip) {
   }
 }
 
-TEST(Catalogue, SpawnColumnCentresTheBoxLeaningLeft) {
+TEST_F(Catalogue, SpawnColumnCentresTheBoxLeaningLeft) {
   struct { int width, col; } table[] = {{1, 5}, {2, 4}, {3, 4}, {4, 3}};
   for (auto t : table) EXPECT_EQ(spawn_col(t.width), t.col) << "width " << t.width;
 }
 
-TEST(Catalogue, PlacePieceResolvesTheSlotAndPlacesByItsWidth) {
+TEST_F(Catalogue, PlacePieceResolvesTheSlotAndPlacesByItsWidth) {
   for (int kind = 0; kind < PIECE_KINDS; kind++) {
     for (int slot = 0; slot < ROTATIONS; slot++) {
       SCOPED_TRACE(testing::Message() << "kind " << kind << " slot " << slot);
@@ -163,5 +167,4 @@ TEST(Catalogue, PlacePieceResolvesTheSlotAndPlacesByItsWidth) {
   place_piece(0, 3);
   EXPECT_EQ(cur_rot, 1);
   EXPECT_EQ(cur_col, 3);
-  cur_kind = cur_rot = cur_col = cur_row = 0;
 }

@@ -19,16 +19,8 @@
 
 namespace {
 
+using Drop = game_test;
 using rows_t = std::vector<std::string>;
-
-// The board as 20 rows of '.' and colour digits, without the falling piece.
-rows_t board_rows() {
-  rows_t rows(BOARD_ROWS, std::string(BOARD_COLS, '.'));
-  for (int r = 0; r < BOARD_ROWS; r++)
-    for (int c = 0; c < BOARD_COLS; c++)
-      if (board_at(c, r)) rows[r][c] = static_cast<char>('0' + board_at(c, r));
-  return rows;
-}
 
 // Compares the board with the expected rows, printing both side by side. A '#' in the
 // expected rows is colour 1, as the fixture reads it.
@@ -61,7 +53,7 @@ std::ostream &operator<<(std::ostream &out, const piece_at &p) {
 
 }  // namespace
 
-TEST(Drop, StepDownChangesOnlyTheRow) {
+TEST_F(Drop, StepDownChangesOnlyTheRow) {
   start_fixture_game(well({{17, "#........."}, {18, "##.3......"}, {19, "#####.####"}}), 2, 1, 3,
                      4, 1);
   lines = 7;
@@ -99,10 +91,9 @@ TEST(Drop, StepDownChangesOnlyTheRow) {
   fill_rect(expected, 180, 0, CELL_SIZE, CELL_SIZE, MARKER);
   EXPECT_EQ(pixel_difference(screen, expected, 0, 0, WELL_W, WELL_H), "") << board_text();
   SDL_FreeSurface(expected);
-  end_fixture_game();
 }
 
-TEST(Drop, LockWithoutClearing) {
+TEST_F(Drop, LockWithoutClearing) {
   const unsigned seed = 11;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   // Kind 3 (colour 2) at (3, 17) rests on the cell at (4, 19).
@@ -134,7 +125,6 @@ TEST(Drop, LockWithoutClearing) {
   EXPECT_EQ(cur_row, 0);
   EXPECT_EQ(well_difference(), "") << "new piece not shown over board_image\n" << board_text();
   expect_layer_invariants();
-  end_fixture_game();
 }
 
 namespace {
@@ -177,7 +167,7 @@ const clear_case clear_cases[] = {
 
 }  // namespace
 
-TEST(Drop, RowsRemoved) {
+TEST_F(Drop, RowsRemoved) {
   const unsigned seed = 5;
   for (const clear_case &t : clear_cases) {
     SCOPED_TRACE(testing::Message() << t.name << ", seed " << seed);
@@ -196,11 +186,10 @@ TEST(Drop, RowsRemoved) {
     EXPECT_EQ(settled_layer->format->colorkey, 0u);
     expect_layer_invariants();
     EXPECT_EQ(well_difference(), "") << board_text();
-    end_fixture_game();
   }
 }
 
-TEST(Drop, AtMostOneSpeedUpPerLock) {
+TEST_F(Drop, AtMostOneSpeedUpPerLock) {
   const rows_t four_rows = well({{16, "1111.11111"}, {17, "2222.22222"}, {18, "3333.33333"},
                                  {19, "4444.44444"}});
   struct { int lines, interval, lines_after, interval_after; } table[] = {
@@ -217,11 +206,10 @@ TEST(Drop, AtMostOneSpeedUpPerLock) {
     EXPECT_EQ(lines, t.lines_after);
     EXPECT_EQ(drop_interval.load(), t.interval_after);
     expect_layer_invariants();
-    end_fixture_game();
   }
 }
 
-TEST(Drop, PeriodFromStartToZero) {
+TEST_F(Drop, PeriodFromStartToZero) {
   // Each step is times 0.85, truncated: the third gives 306, not 307.
   const int32_t periods[] = {500, 425, 361, 306, 260, 221, 187, 158, 134, 113, 96,
                              81,  68,  57,  48,  40,  34,  28,  23,  19,  16,  13,
@@ -231,7 +219,7 @@ TEST(Drop, PeriodFromStartToZero) {
   EXPECT_EQ(faster_interval(0), 0) << "a period of 0 stays 0";
 }
 
-TEST(Drop, WrappedLockStampedInTwoPieces) {
+TEST_F(Drop, WrappedLockStampedInTwoPieces) {
   const unsigned seed = 9;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   // Kind 3 slot 0 at column 8 of the bottom rows: (8,18) (9,18) (0,18) and (9,19).
@@ -257,10 +245,9 @@ TEST(Drop, WrappedLockStampedInTwoPieces) {
   EXPECT_EQ(count_colour(settled_layer, 20, 360, 140, 40, {0, 0, 0}), 140 * 40)
       << "the layer is inked between x 20 and 159";
   expect_layer_invariants();
-  end_fixture_game();
 }
 
-TEST(Drop, NextPieceRule) {
+TEST_F(Drop, NextPieceRule) {
   struct { int locked_rot; uint32_t n; int kind, rot, col; } table[] = {
       {0, 0, 0, 0, 5},  // kind 0 keeps the locked rotation
       {1, 0, 0, 1, 3},
@@ -290,7 +277,6 @@ TEST(Drop, NextPieceRule) {
     EXPECT_EQ(cur_col, t.col);
     EXPECT_EQ(cur_row, 0);
   }
-  cur_kind = cur_rot = cur_col = cur_row = 0;
 }
 
 namespace {
@@ -301,7 +287,7 @@ const rows_t blocked_after = well({{0, "....352..."}, {18, ".......22."}, {19, "
 
 }  // namespace
 
-TEST(Drop, GameOver) {
+TEST_F(Drop, GameOver) {
   const unsigned seed = 21;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   start_fixture_game(blocked_spawn, 4, 0, 7, 18, 1);
@@ -338,10 +324,9 @@ TEST(Drop, GameOver) {
   EXPECT_EQ(pixel_difference(last.get(), screen, 0, 0, WELL_W, WELL_H), "")
       << "the last picture is not the stack with kind " << kind << " slot " << rot
       << " over it\n" << board_text();
-  end_fixture_game();
 }
 
-TEST(Drop, HardDropFromTheTopGoesToTheFloor) {
+TEST_F(Drop, HardDropFromTheTopGoesToTheFloor) {
   const unsigned seed = 2;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   start_fixture_game(well({{19, "...3......"}}), 0, 0, 0, 0, 0);
@@ -356,10 +341,9 @@ TEST(Drop, HardDropFromTheTopGoesToTheFloor) {
   EXPECT_EQ(falling(), (piece_at{4, 0, 4}));
   EXPECT_EQ(well_difference(), "") << board_text();
   expect_layer_invariants();
-  end_fixture_game();
 }
 
-TEST(Drop, HardDropOfARestingPieceLocksOnce) {
+TEST_F(Drop, HardDropOfARestingPieceLocksOnce) {
   const unsigned seed = 4;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   // The square at (0, 0) rests on the cell at (1, 2): the lock is the only step, and the next
@@ -374,10 +358,9 @@ TEST(Drop, HardDropOfARestingPieceLocksOnce) {
   // Seed 4: glibc's first rand() is 1968078301, which brings the lying bar.
   EXPECT_EQ(falling(), (piece_at{0, 1, 3}));
   expect_layer_invariants();
-  end_fixture_game();
 }
 
-TEST(Drop, HardDropStopsAfterTheLockThatEndsTheGame) {
+TEST_F(Drop, HardDropStopsAfterTheLockThatEndsTheGame) {
   start_fixture_game(blocked_spawn, 4, 0, 7, 16, 1);
   srand(21);
   hard_drop();
@@ -386,5 +369,4 @@ TEST(Drop, HardDropStopsAfterTheLockThatEndsTheGame) {
   EXPECT_EQ(cur_row, 0);
   EXPECT_EQ(settled_layer, nullptr);
   EXPECT_EQ(board_image, nullptr);
-  end_fixture_game();
 }

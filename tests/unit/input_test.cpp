@@ -1,7 +1,9 @@
 // input_test.cpp -- the input dispatch fed with SDL event records: the key table in and
-// between games, and the auto-repeat driven by posting its events by hand.
+// between games, the auto-repeat driven by posting its events by hand, the periods of the
+// timers the keys start and the screen updates of a hard drop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +19,11 @@
 #include "game/state.h"
 #include "support/fixture.h"
 #include "support/timer_watch.h"
+#include "support/update_watch.h"
 
 namespace {
+
+using Input = game_test;
 
 void press(SDLKey key, SDLMod mod = KMOD_NONE) {
   SDL_Event e = key_event(SDL_KEYDOWN, key, mod);
@@ -51,6 +56,11 @@ view look() {
           std::vector<uint8_t>(board, board + sizeof board), snapshot(screen)};
 }
 
+std::string rect_text(const SDL_Rect &r) {
+  return "x " + std::to_string(r.x) + " y " + std::to_string(r.y) + " w " + std::to_string(r.w) +
+         " h " + std::to_string(r.h);
+}
+
 std::string describe(const view &v) {
   std::ostringstream out;
   out << "kind " << v.kind << " slot " << v.rot << " col " << v.col << " row " << v.row
@@ -60,7 +70,7 @@ std::string describe(const view &v) {
 
 }  // namespace
 
-TEST(Input, KeysBetweenGames) {
+TEST_F(Input, KeysBetweenGames) {
   struct { SDLKey key; bool starts; bool toggles_wrap; } table[] = {
       {SDLK_RETURN, true, false}, {SDLK_SPACE, true, false}, {SDLK_w, false, true},
       {SDLK_LEFT, false, false},  {SDLK_RIGHT, false, false}, {SDLK_UP, false, false},
@@ -93,13 +103,11 @@ TEST(Input, KeysBetweenGames) {
         EXPECT_EQ(repeat_timer, nullptr);
         EXPECT_EQ(board_image, nullptr);
       }
-      end_fixture_game();
     }
   }
 }
 
-TEST(Input, TimerEventsAndKeyUpsBetweenGames) {
-  reset_game_state();
+TEST_F(Input, TimerEventsAndKeyUpsBetweenGames) {
   cur_col = 9;
   view before = look();
   for (int code : {EV_DROP, EV_REPEAT_LEFT, EV_REPEAT_RIGHT, 0, 9}) post(code);
@@ -110,10 +118,10 @@ TEST(Input, TimerEventsAndKeyUpsBetweenGames) {
   EXPECT_EQ(settled_layer, nullptr);
 }
 
-TEST(Input, KeysDuringAGame) {
+TEST_F(Input, KeysDuringAGame) {
   struct { SDLKey key; void (*op)(); } table[] = {
       {SDLK_RETURN, rotate_cw}, {SDLK_SPACE, hard_drop}, {SDLK_UP, rotate_ccw},
-      {SDLK_DOWN, drop_step},   {SDLK_LEFT, move_left},  {SDLK_RIGHT, move_right},
+      {SDLK_DOWN, [] { drop_step(); }}, {SDLK_LEFT, move_left},  {SDLK_RIGHT, move_right},
       {SDLK_w, nullptr},        {SDLK_a, nullptr},       {SDLK_KP_ENTER, nullptr},
   };
   // Kind 1 at (4, 5): each operation leaves a different piece or board.
@@ -127,14 +135,12 @@ TEST(Input, KeysDuringAGame) {
       srand(seed);
       if (t.op) t.op();
       view expected = look();
-      end_fixture_game();
 
       start_fixture_game(rows, 1, 0, 4, 5, 1);
       srand(seed);
       press(t.key, mod);
       view after = look();
       EXPECT_TRUE(after == expected) << describe(after) << ", expected " << describe(expected);
-      end_fixture_game();
     }
   }
 }
@@ -234,7 +240,7 @@ const char *step_text(const step &s) {
 
 }  // namespace
 
-TEST(Input, AutoRepeat) {
+TEST_F(Input, AutoRepeat) {
   for (const repeat_case &t : repeat_cases()) {
     SCOPED_TRACE(t.name);
     start_fixture_game(t.rows, t.kind, t.slot, t.col, t.row, t.wrap);
@@ -258,11 +264,10 @@ TEST(Input, AutoRepeat) {
       }
       running = repeat_timer;
     }
-    end_fixture_game();
   }
 }
 
-TEST(Input, ALockStopsTheRepeat) {
+TEST_F(Input, ALockStopsTheRepeat) {
   for (bool by_gravity : {false, true}) {
     SCOPED_TRACE(by_gravity ? "lock by a gravity event" : "lock by the Down key");
     srand(6);
@@ -281,11 +286,10 @@ TEST(Input, ALockStopsTheRepeat) {
     post(EV_REPEAT_LEFT);
     EXPECT_EQ(cur_col, col - 1) << board_text();
     EXPECT_EQ(repeat_timer, nullptr);
-    end_fixture_game();
   }
 }
 
-TEST(Input, EventsQueuedBeforeGameOverAreIgnoredAndReturnStartsAgain) {
+TEST_F(Input, EventsQueuedBeforeGameOverAreIgnoredAndReturnStartsAgain) {
   // Row 0 taken at columns 4 to 6: the lock of the square ends the game.
   start_fixture_game(well({{0, "....111..."}}), 4, 0, 0, 18, 1);
   srand(1);
@@ -300,5 +304,84 @@ TEST(Input, EventsQueuedBeforeGameOverAreIgnoredAndReturnStartsAgain) {
   EXPECT_EQ(playing, 1);
   EXPECT_NE(settled_layer, nullptr);
   EXPECT_EQ(cur_row, 0);
-  end_fixture_game();
+}
+
+// Every timer the keys start, as SDL is handed it: the first period, then the period its
+// function returns when SDL runs it with drop_interval as it is by then. The first gravity
+// step of every game comes 500 ms after its start, whatever the game before left in
+// drop_interval; a held arrow's first repeat step 400 ms after the press, the later ones 35 ms.
+TEST_F(Input, EveryTimerStartsWithItsPeriod) {
+  enum before_key { START_UP, GAME_OVER, IN_A_GAME };
+  struct period_case {
+    const char *situation;
+    before_key state;      // what came before the key
+    int32_t left_before;   // drop_interval as start-up, the previous game or this game left it
+    SDLKey key;            // what starts the timer
+    Uint32 first;          // the period SDL_AddTimer is handed
+    int32_t at_tick;       // drop_interval when SDL runs the timer function
+    Uint32 next;           // the period the function returns
+    int code;              // the code of the event it pushes
+  } cases[] = {
+      {"the first game", START_UP, 0, SDLK_RETURN, 500, 500, 500, EV_DROP},
+      {"a game after one that sped up to 306 ms", GAME_OVER, 306, SDLK_SPACE, 500, 425, 425,
+       EV_DROP},
+      {"a game after one whose gravity reached 0", GAME_OVER, 0, SDLK_RETURN, 500, 0, 0, EV_DROP},
+      {"Left pressed during a game", IN_A_GAME, 361, SDLK_LEFT, 400, 361, 35, EV_REPEAT_LEFT},
+      {"Right pressed during a game", IN_A_GAME, 361, SDLK_RIGHT, 400, 361, 35, EV_REPEAT_RIGHT},
+  };
+  for (const period_case &c : cases) {
+    SCOPED_TRACE(c.situation);
+    reset_game_state();  // as start-up leaves it
+    if (c.state == GAME_OVER) {
+      // Columns 4 to 6 of row 0 taken: the square's lock ends the game.
+      start_fixture_game(well({{0, "....352..."}}), 4, 0, 0, 18, 0);
+      drop_interval.store(c.left_before);
+      srand(21);
+      drop_step();
+      ASSERT_EQ(playing, 0) << board_text();
+    } else if (c.state == IN_A_GAME) {
+      // The standing bar in the middle of an empty well: room on either side.
+      start_fixture_game({}, 0, 0, 5, 5, 0);
+    }
+    drop_interval.store(c.left_before);
+    size_t before = timer_starts();
+
+    press(c.key);
+
+    ASSERT_EQ(timer_starts(), before + 1) << "one timer start expected";
+    const timer_start &t = timer_start_log().back();
+    EXPECT_EQ(t.interval, c.first) << "first period";
+    EXPECT_EQ(t.param, nullptr);
+    ASSERT_NE(t.callback, nullptr);
+    drain_events();
+    drop_interval.store(c.at_tick);
+    EXPECT_EQ(t.callback(t.interval, t.param), c.next) << "next period";
+    std::vector<SDL_Event> pushed = drain_events();
+    ASSERT_EQ(pushed.size(), 1u) << "events pushed by the timer function";
+    EXPECT_EQ(pushed[0].type, SDL_USEREVENT);
+    EXPECT_EQ(pushed[0].user.code, c.code);
+  }
+}
+
+// Space during a game is a run of one-row drops, each shown as it happens: one screen update
+// per row fallen, each the window around the piece at its new row, then the whole window for
+// the next piece.
+TEST_F(Input, SpaceShowsEveryRowTheHardDropFalls) {
+  srand(2);
+  // The square at column 3 falls from row 0 to the floor, rows 18 and 19. Its window at row r
+  // is columns 2 to 7 and rows r - 1 to r + 4, cut at the floor.
+  start_fixture_game({}, 4, 0, 3, 0, 0);
+  clear_updates();
+  press(SDLK_SPACE);
+  ASSERT_EQ(cur_row, 0) << "the square did not lock\n" << board_text();
+  EXPECT_EQ(board_rows()[19], "...22.....") << board_text();
+  std::vector<std::string> want;
+  for (int row = 1; row <= 18; row++)
+    want.push_back(rect_text({2 * CELL_SIZE, static_cast<Sint16>((row - 1) * CELL_SIZE),
+                              6 * CELL_SIZE,
+                              static_cast<Uint16>(std::min(6, 21 - row) * CELL_SIZE)}));
+  want.push_back(rect_text({0, 0, 0, 0}));
+  std::vector<std::string> got;
+  for (const SDL_Rect &r : screen_updates()) got.push_back(rect_text(r));
+  EXPECT_EQ(got, want) << "the screen updates of the hard drop";
 }

@@ -14,6 +14,10 @@
 
 namespace {
 
+using SeamRule = game_test;
+using RedrawPiece = game_test;
+using ShowNewPiece = game_test;
+
 // Settled cells in several rows and both edge columns, so board_image is more than background.
 const std::vector<std::string> stack = {
     "4........1",  // row 12
@@ -65,8 +69,7 @@ std::string seam_difference(SDL_Surface *target, SDL_Surface *under, SDL_Surface
 }  // namespace
 
 // Pieces reaching past column 9 in wrap mode: the part past the right edge shows from x 0.
-TEST(SeamRule, PartPastTheRightEdgeIsDrawnFromTheLeftEdgeInTheSameRows) {
-  ensure_sdl();  // the sprites are read before the first fixture game
+TEST_F(SeamRule, PartPastTheRightEdgeIsDrawnFromTheLeftEdgeInTheSameRows) {
   struct seam_case {
     const char *what;
     int kind, slot, col, row;
@@ -96,14 +99,12 @@ TEST(SeamRule, PartPastTheRightEdgeIsDrawnFromTheLeftEdgeInTheSameRows) {
     EXPECT_EQ(seam_difference(layer, empty, sprite, c.col * CELL_SIZE, c.row * CELL_SIZE), "");
     SDL_FreeSurface(layer);
     SDL_FreeSurface(empty);
-    end_fixture_game();
   }
 }
 
 // With wrap mode off every shape at its rightmost column ends at x 199: one blit, nothing at
 // the left edge.
-TEST(SeamRule, WrapOffRightmostShapesAreDrawnWholeInOneBlit) {
-  ensure_sdl();  // the sprites are read before the first fixture game
+TEST_F(SeamRule, WrapOffRightmostShapesAreDrawnWholeInOneBlit) {
   for (int k = 0; k < PIECE_KINDS; k++) {
     for (int s = 0; s < ROTATIONS; s++) {
       const piece_shape &shape = piece_shapes[k][s];
@@ -136,13 +137,12 @@ TEST(SeamRule, WrapOffRightmostShapesAreDrawnWholeInOneBlit) {
       EXPECT_EQ(at.w, sprite->w);
       EXPECT_EQ(at.x, col * CELL_SIZE) << "second blit moved dest to the left edge";
       EXPECT_EQ(rect_text(blit_src), "x -7 y -7 w 7 h 7") << "second blit happened";
-      end_fixture_game();
     }
   }
 }
 
 // redraw_piece's window for the piece's new state, whatever the move that led there.
-TEST(RedrawPiece, WindowTakesInThePreviousImageAndNothingElse) {
+TEST_F(RedrawPiece, WindowTakesInThePreviousImageAndNothingElse) {
   enum from { DROP, LEFT, RIGHT };  // the move that brought the piece to (col, row)
   struct window_case {
     int kind, slot, col, row;
@@ -223,13 +223,12 @@ TEST(RedrawPiece, WindowTakesInThePreviousImageAndNothingElse) {
     EXPECT_EQ(pixel_difference(screen, want, w.x, w.y, w.w, w.h), "") << "inside the window\n"
                                                                         << board_text();
     SDL_FreeSurface(want);
-    end_fixture_game();
   }
 }
 
 // In wrap mode the lying bar at column 7 covers columns 7-9 and 0; turned to the standing bar
 // its new window spans columns 6-9 only, yet the cell left at column 0 must go.
-TEST(RedrawPiece, TurnOutOfTheSeamLeavesNoStrayCell) {
+TEST_F(RedrawPiece, TurnOutOfTheSeamLeavesNoStrayCell) {
   struct turn_case {
     const char *what;
     void (*turn)();
@@ -250,13 +249,12 @@ TEST(RedrawPiece, TurnOutOfTheSeamLeavesNoStrayCell) {
         << "stray cell at column 0\n"
         << board_text();
     EXPECT_EQ(well_difference(), "") << board_text();
-    end_fixture_game();
   }
 }
 
 // show_new_piece repaints the whole well, leaves the strip to whatever was drawn there, and
 // draws the piece on screen only.
-TEST(ShowNewPiece, WholeWellIsRepaintedAndTheStripKept) {
+TEST_F(ShowNewPiece, WholeWellIsRepaintedAndTheStripKept) {
   struct show_case {
     const char *what;
     int kind, slot, col, row;
@@ -281,6 +279,5 @@ TEST(ShowNewPiece, WholeWellIsRepaintedAndTheStripKept) {
     EXPECT_EQ(strip_difference(before.get()), "") << "rows 400-449 changed";
     EXPECT_EQ(pixel_difference(board_image, board_before.get(), 0, 0, WELL_W, WELL_H), "")
         << "the piece was drawn into board_image";
-    end_fixture_game();
   }
 }

@@ -11,6 +11,8 @@
 
 namespace {
 
+using Moves = game_test;
+
 enum op { L, R, CW, CCW };
 const char *op_name[] = {"move_left", "move_right", "rotate_cw", "rotate_ccw"};
 
@@ -89,7 +91,7 @@ std::string ops_text(const std::vector<op> &ops) {
 
 }  // namespace
 
-TEST(Moves, Table) {
+TEST_F(Moves, Table) {
   for (const move_case &t : move_cases) {
     SCOPED_TRACE(t.name);
     start_fixture_game(t.rows, t.kind, t.slot, t.col, t.row, t.wrap);
@@ -116,11 +118,10 @@ TEST(Moves, Table) {
       EXPECT_EQ(pixel_difference(screen, before.get(), 0, 0, SCREEN_W, SCREEN_H), "")
           << "a refused move drew " << what;
     }
-    end_fixture_game();
   }
 }
 
-TEST(Moves, TurnsCycleThroughTheShapeSlots) {
+TEST_F(Moves, TurnsCycleThroughTheShapeSlots) {
   // Column 3, row 5 of an empty well leaves room for every shape.
   for (int kind : {1, 2, 3}) {
     SCOPED_TRACE(testing::Message() << "kind " << kind);
@@ -138,7 +139,6 @@ TEST(Moves, TurnsCycleThroughTheShapeSlots) {
       rotate_cw();
       EXPECT_EQ(cur_rot, slot) << "counter-clockwise then clockwise from slot " << slot;
     }
-    end_fixture_game();
   }
   for (int kind : {0, 5, 6}) {
     for (int slot : {0, 1}) {
@@ -146,7 +146,6 @@ TEST(Moves, TurnsCycleThroughTheShapeSlots) {
         start_fixture_game({}, kind, slot, 3, 5, 0);
         run(o);
         EXPECT_EQ(cur_rot, 1 - slot) << "kind " << kind << " slot " << slot << " " << op_name[o];
-        end_fixture_game();
       }
     }
   }

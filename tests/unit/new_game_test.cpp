@@ -13,7 +13,9 @@
 #include "game/state.h"
 #include "support/fixture.h"
 
-TEST(NewGame, FirstPieceTable) {
+using NewGame = game_test;
+
+TEST_F(NewGame, FirstPieceTable) {
   struct { uint32_t r; int kind, rot, col; } table[] = {
       {0, 0, 0, 5},  // the standing bar
       {1, 5, 1, 4},  // 42719 = 7 * 6102 + 5
@@ -37,7 +39,6 @@ TEST(NewGame, FirstPieceTable) {
     EXPECT_EQ(cur_col, t.col);
     EXPECT_EQ(cur_row, 0);
   }
-  cur_kind = cur_rot = cur_col = cur_row = 0;
 }
 
 namespace {
@@ -77,7 +78,7 @@ void expect_fresh_game(int wrap) {
 
 }  // namespace
 
-TEST(NewGame, StartsFromAClearWell) {
+TEST_F(NewGame, StartsFromAClearWell) {
   for (int wrap : {1, 0}) {
     const unsigned seed = 17;
     SCOPED_TRACE(testing::Message() << "wrap " << wrap << ", seed " << seed);
@@ -98,11 +99,10 @@ TEST(NewGame, StartsFromAClearWell) {
     EXPECT_EQ(cur_row, 0);
     expect_fresh_game(wrap);
     EXPECT_EQ(strip_difference(before.get()), "") << "new_game touched the strip below the well";
-    end_fixture_game();
   }
 }
 
-TEST(NewGame, AfterGameOverStartsAfresh) {
+TEST_F(NewGame, AfterGameOverStartsAfresh) {
   const unsigned seed = 21;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
   // A lock whose next piece cannot appear (columns 4 to 6 of row 0 taken) ends the game.
@@ -119,5 +119,4 @@ TEST(NewGame, AfterGameOverStartsAfresh) {
   expect_fresh_game(0);
   EXPECT_EQ(strip_difference(final_picture.get()), "")
       << "the previous game's final panel must stay until the first lock";
-  end_fixture_game();
 }

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game/drop.h"
 #include "game/state.h"
@@ -11,6 +13,8 @@
 #include "support/fixture.h"
 
 namespace {
+
+using StatusPanel = game_test;
 
 constexpr int PANEL_TOP = 428;
 
@@ -83,7 +87,7 @@ void expect_panel(const char *count, const char *level, rgb marker) {
 
 }  // namespace
 
-TEST(StatusPanel, NumbersEndAtTheirRightEdgesAndLabelsStartAtTheirLeftEdges) {
+TEST_F(StatusPanel, NumbersEndAtTheirRightEdgesAndLabelsStartAtTheirLeftEdges) {
   struct panel_case {
     int lines;
     const char *count, *level;
@@ -103,7 +107,7 @@ TEST(StatusPanel, NumbersEndAtTheirRightEdgesAndLabelsStartAtTheirLeftEdges) {
   }
 }
 
-TEST(StatusPanel, LockThatClearsNothingRepaintsTheSameNumbers) {
+TEST_F(StatusPanel, LockThatClearsNothingRepaintsTheSameNumbers) {
   // The square resting on the floor; rows 18 and 19 stay short of full.
   start_fixture_game({"##.#......", "##.#......"}, 4, 0, 4, 18, 1);
   lines = 7;
@@ -112,5 +116,28 @@ TEST(StatusPanel, LockThatClearsNothingRepaintsTheSameNumbers) {
   EXPECT_EQ(lines, 7);
   EXPECT_EQ(cur_row, 0) << "the piece did not lock\n" << board_text();
   expect_panel("7", "1", {200, 0, 200});
-  end_fixture_game();
+}
+
+// The panel painted by a lock that removes rows shows the count with those rows in it.
+TEST_F(StatusPanel, LockThatClearsRowsShowsTheNewCount) {
+  struct clear_case {
+    const char *what;
+    std::vector<std::string> rows;  // the bottom rows; the standing bar falls into column 4
+    int lines_before;
+    const char *count, *level;
+  } cases[] = {
+      {"one row", {"####.#####"}, 0, "1", "1"},
+      {"four rows", {"####.#####", "####.#####", "####.#####", "####.#####"}, 0, "4", "1"},
+      {"the tenth row: level 2", {"####.#####"}, 9, "10", "2"},
+  };
+  for (const clear_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    start_fixture_game(c.rows, 0, 0, 4, 16, 0);
+    lines = c.lines_before;
+    fill_rect(screen, 0, WELL_H, SCREEN_W, SCREEN_H - WELL_H, {200, 0, 200});
+    srand(3);
+    drop_step();
+    ASSERT_EQ(cur_row, 0) << "the piece did not lock\n" << board_text();
+    expect_panel(c.count, c.level, {200, 0, 200});
+  }
 }

@@ -10,6 +10,8 @@
 
 namespace {
 
+using Timers = game_test;
+
 void expect_one_user_event(int code, const char *what) {
   std::vector<SDL_Event> events = drain_events();
   ASSERT_EQ(events.size(), 1u) << what;
@@ -21,8 +23,8 @@ void expect_one_user_event(int code, const char *what) {
 
 }  // namespace
 
-TEST(Timers, GravityTickPushesOneDropAndReturnsThePeriod) {
-  reset_game_state();  // no timer runs, the queue is empty, the event records are fresh
+TEST_F(Timers, GravityTickPushesOneDropAndReturnsThePeriod) {
+  // The fixture leaves no timer running, the queue empty and the event records fresh.
   for (int32_t period : {500, 425, 1, 0}) {
     SCOPED_TRACE(testing::Message() << "drop_interval " << period);
     drop_interval.store(period);
@@ -31,11 +33,9 @@ TEST(Timers, GravityTickPushesOneDropAndReturnsThePeriod) {
     EXPECT_EQ(gravity_tick(777, nullptr), static_cast<Uint32>(period));
     expect_one_user_event(EV_DROP, "after gravity_tick");
   }
-  drop_interval.store(0);
 }
 
-TEST(Timers, RepeatTickPushesTheCurrentCode) {
-  reset_game_state();
+TEST_F(Timers, RepeatTickPushesTheCurrentCode) {
   for (int code : {EV_REPEAT_LEFT, EV_REPEAT_RIGHT, EV_REPEAT_LEFT}) {
     SCOPED_TRACE(testing::Message() << "code " << code);
     repeat_code().store(code);
@@ -43,11 +43,9 @@ TEST(Timers, RepeatTickPushesTheCurrentCode) {
     EXPECT_EQ(repeat_tick(REPEAT_DELAY, nullptr), 35u);
     expect_one_user_event(code, "after repeat_tick");
   }
-  repeat_code().store(0);
 }
 
-TEST(Timers, StartAndStopRepeat) {
-  reset_game_state();
+TEST_F(Timers, StartAndStopRepeat) {
   repeat_code().store(EV_REPEAT_RIGHT);
   start_repeat();
   SDL_TimerID first = repeat_timer;
@@ -62,6 +60,4 @@ TEST(Timers, StartAndStopRepeat) {
 
   stop_repeat();  // none runs: nothing to do
   EXPECT_EQ(repeat_timer, nullptr);
-  repeat_code().store(0);
-  drain_events();
 }

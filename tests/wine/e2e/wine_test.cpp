@@ -1,20 +1,32 @@
 // wine_test.cpp -- the player's zip: its norvu.exe under wine on a private Xvfb, beside the
-// Linux build of the same sources: the missing data files, the start screen, the keys of one
-// game and both ways out.
+// Linux build of the same sources: the missing data files, on their streams or in a box when
+// there is no stream, a sample of the hostile ones, the start screen, the keys of one game and
+// both ways out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
+#include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "hostile_files.h"
 #include "xharness.h"
 
 namespace {
 
 constexpr int WIN_W = 200, WIN_H = 450;  // the game's window
+// Larger than any frame wine draws around the window (206 x 482 with wine 10's caption).
+const std::string SCREEN = "1024x768x24";
+// wine starts a program in a second or two; a refusal takes milliseconds more.
+constexpr int RUN_LIMIT_MS = 30000;
 constexpr int CELL = 20, COLS = 10, ROWS = 20;
 // The bundled FreeType is newer than Debian's and may set a title edge pixel differently.
 constexpr int TITLE_SLACK = 8;
@@ -32,9 +44,18 @@ const std::string &game_folder() {
   return folder;
 }
 
-// norvu.exe from the zip under wine, in the build's wine prefix.
-std::vector<std::string> wine_norvu() {
-  return {"sh", NORVU_WINE_RUN, NORVU_WINEPREFIX, game_folder(), game_folder() + "/norvu.exe"};
+// A Windows program under wine, in the build's wine prefix, finding SDL.dll in the zip.
+std::vector<std::string> wine(const std::vector<std::string> &argv) {
+  std::vector<std::string> all = {"sh", NORVU_WINE_RUN, NORVU_WINEPREFIX, game_folder()};
+  all.insert(all.end(), argv.begin(), argv.end());
+  return all;
+}
+// norvu.exe from the zip, its standard streams those of the caller (redirected, in the tests).
+std::vector<std::string> wine_norvu() { return wine({game_folder() + "/norvu.exe"}); }
+// norvu.exe in folder as a double-click starts it: through the shell, with no console and no
+// streams, in the program's folder.
+std::vector<std::string> wine_norvu_without_streams(const std::string &folder) {
+  return wine({"start", "/wait", "/unix", folder + "/norvu.exe"});
 }
 
 // Ends the wine server of the prefix and everything it runs: the next test starts on its own
@@ -117,7 +138,7 @@ struct Wine : ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(game_folder().empty()) << "could not unpack " NORVU_WIN_ZIP;
     end_wine();  // none left over from another test tree's runs, on another X server
-    ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+    ASSERT_TRUE(x.start(15000, SCREEN)) << "Xvfb did not start: " << x.log;
   }
   void TearDown() override { end_wine(); }
 
@@ -141,35 +162,198 @@ struct Wine : ::testing::Test {
   }
 };
 
-// Each data file missing in turn: the Linux build's line on the Linux build's stream, exit
-// status 1, and nothing left in the working folder.
-struct MissingFile : Wine, ::testing::WithParamInterface<const char *> {};
+// The data files, each with the line the game gives when it cannot load it: the stream and
+// the words before the reason.
+struct data_file {
+  const char *name;
+  const char *kind;  // how sdl_reason loads it: "picture" or "font"
+  bool on_stdout;
+  const char *prefix;
+};
+const data_file DATA_FILES[] = {
+    {"blocks.png", "picture", true, "Could not load blocks.png: "},
+    {"back.png", "picture", true, "Could not load back.png: "},
+    {"pakenham.ttf", "font", false, "Couldn't load 32 pt font: "},
+};
+void PrintTo(const data_file &f, std::ostream *os) { *os << f.name; }
+std::string test_name(const ::testing::TestParamInfo<data_file> &info) {
+  std::string n = info.param.name;
+  return n.substr(0, n.find('.'));
+}
 
-TEST_P(MissingFile, SameLineSameStreamAsOnLinuxStatusOneNothingWritten) {
+// The reason this build gives for the file in dir (the game's PNG loader over the Windows C
+// library, SDL_ttf over the zip's SDL.dll), as sdl_reason prints it under wine; "" when it
+// cannot tell. The Linux build's reason may differ: sdl12-compat words its own.
+std::string windows_reason(const data_file &f, const std::string &dir) {
+  run_result r = run_bounded(wine({NORVU_WIN_REASON, f.kind, f.name}), dir, {"SDL_VIDEODRIVER"},
+                             RUN_LIMIT_MS);
+  std::string reason = unix_lines(r.out);
+  if (r.status != 0 || reason.size() < 2 || reason.find('\n') != reason.size() - 1) return "";
+  return reason;
+}
+
+// Each data file missing in turn: the line that this build makes of it, on the game's stream
+// for that file, exit status 1, and nothing left in the working folder.
+struct MissingFile : Wine, ::testing::WithParamInterface<data_file> {};
+
+TEST_P(MissingFile, ItsLineOnItsStreamStatusOneNothingWritten) {
+  const data_file &f = GetParam();
   scratch_dir dir;
-  dir.remove(GetParam());
+  dir.remove(f.name);
   // SDL's redirection of the streams would write stdout.txt and stderr.txt beside the program.
   std::string before = listing(dir.path), beside_exe = listing(game_folder());
-  std::vector<std::string> env = {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER"};
-  run_result linux_run = run_bounded({NORVU_BINARY}, dir.path, env, 30000);
-  run_result win = run_bounded(wine_norvu(), dir.path, env, 60000);
+  std::string reason = windows_reason(f, dir.path);
+  ASSERT_NE(reason, "") << "sdl_reason could not say why " << f.name << " is not loaded";
+  // With its streams redirected the game shows no box: one would hold it until the limit.
+  run_result win = run_bounded(wine_norvu(), dir.path, {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER"},
+                               RUN_LIMIT_MS);
 
-  ASSERT_EQ(linux_run.status, 1) << "stdout [" << linux_run.out << "] stderr [" << linux_run.err << "]";
-  std::string line = linux_run.out + linux_run.err;
-  ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
-  EXPECT_EQ(win.status, 1);
-  EXPECT_EQ(unix_lines(win.out), linux_run.out) << "standard output";
-  EXPECT_EQ(unix_lines(win.err), linux_run.err) << "standard error";
+  EXPECT_EQ(win.status, 1) << "stdout [" << win.out << "] stderr [" << win.err << "]";
+  std::string line = f.prefix + reason;
+  EXPECT_EQ(unix_lines(win.out), f.on_stdout ? line : "") << "standard output";
+  EXPECT_EQ(unix_lines(win.err), f.on_stdout ? "" : line) << "standard error";
   EXPECT_EQ(listing(dir.path), before) << "files written in the working folder";
   EXPECT_EQ(listing(game_folder()), beside_exe) << "files written beside norvu.exe";
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, MissingFile,
-                         ::testing::Values("blocks.png", "back.png", "pakenham.ttf"),
-                         [](const auto &info) {
-                           std::string n = info.param;
-                           return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Each, MissingFile, ::testing::ValuesIn(DATA_FILES), test_name);
+
+// Started as a double-click starts it, with no stream to print on: the line is shown in a box
+// captioned Norvu in place of the game's window, and once it is answered the game ends with
+// status 1. A picture's line (standard output) and the font's (standard error).
+struct FailureBox : Wine, ::testing::WithParamInterface<data_file> {};
+
+TEST_P(FailureBox, ShownWithoutStreamsAndAnsweredStatusOne) {
+  const data_file &f = GetParam();
+  // The whole game in one folder, as unzipped, less the one file.
+  scratch_dir dir;
+  dir.remove(f.name);
+  for (const char *program : {"norvu.exe", "SDL.dll"})
+    ASSERT_TRUE(write_file(dir.file(program), read_file(game_folder() + "/" + program)));
+  game g(x, dir.path);
+  ASSERT_TRUE(g.start({}, wine_norvu_without_streams(dir.path)));
+  // The game's window may show first; the box is the window captioned Norvu that is smaller.
+  int w = 0, h = 0;
+  int64_t end = now_ms() + RUN_LIMIT_MS;
+  while (now_ms() < end && g.status == -1 &&
+         !(g.find_window(1000) && g.window_size(w, h) && h < WIN_H))
+    sleep_ms(50);
+  ASSERT_TRUE(w > 0 && h < WIN_H) << "no box captioned Norvu; window " << w << "x" << h
+                                  << ", status " << g.status;
+  picture box;
+  g.settle(200, 5000, &box);
+  std::string shot = f.name;
+  save_screenshot(box, "wine-failure-box-" + shot.substr(0, shot.find('.')));
+  // Answered as a player answers it: Return on its one button.
+  ASSERT_TRUE(g.key("Return"));
+  EXPECT_EQ(g.wait_exit(RUN_LIMIT_MS), 1);
+  EXPECT_EQ(g.out(), "") << "a stream that was not there";
+  EXPECT_EQ(g.err(), "") << "a stream that was not there";
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureAndFont, FailureBox,
+                         ::testing::Values(DATA_FILES[0], DATA_FILES[2]), test_name);
+
+// A sample of the hostile data files, made as the start-up tests make them: pictures cut at
+// several places, damaged inside, of another format under the .png name, empty, or a folder.
+// Each is refused as on Linux: status 1 within the time limit, one line "Could not load FILE:
+// reason" on standard output, and on standard error at most a few lines of libpng's own.
+using setup_fn = std::function<void(const scratch_dir &)>;
+struct hostile_case {
+  std::string name, file;
+  setup_fn setup;  // puts the file in place; empty when it could not be made
+};
+
+std::vector<hostile_case> hostile_sample() {
+  std::vector<hostile_case> t;
+  auto bytes = [](const std::string &file, const std::string &content) -> setup_fn {
+    return [=](const scratch_dir &d) { d.write(file, content); };
+  };
+  std::string bmp = converted(shaded_ppm(120, 20), "bmp");
+  for (const std::string file : {"blocks.png", "back.png"}) {
+    std::string whole = read_asset(file);
+    png_chunk ihdr = find_chunk(whole, "IHDR"), idat = find_chunk(whole, "IDAT");
+    if (ihdr.at == 0 || idat.at == 0) {
+      t.push_back({file + ": no IHDR or IDAT in the shipped picture", file, nullptr});
+      continue;
+    }
+    // In the signature, after the header, inside the image data, just before its checksum.
+    for (size_t n : {size_t{4}, ihdr.at + 12 + ihdr.length, idat.at + 8 + idat.length / 2,
+                     idat.at + 8 + idat.length})
+      t.push_back({file + " cut to " + std::to_string(n) + " bytes", file, bytes(file, whole.substr(0, n))});
+    auto flipped = [&](size_t at) {
+      std::string d = whole;
+      d[at] = static_cast<char>(d[at] ^ 0x55);
+      return d;
+    };
+    std::string not_zlib = whole.substr(idat.at + 8, idat.length);
+    not_zlib[0] = 0;
+    t.push_back({file + " with its header's checksum wrong", file, bytes(file, flipped(ihdr.at + 12))});
+    t.push_back({file + " with a wrong checksum on its image data", file,
+                 bytes(file, flipped(idat.at + 8 + idat.length / 2))});
+    t.push_back({file + " with a stream that is not zlib", file,
+                 bytes(file, rewrite_chunk(whole, idat.at, not_zlib))});
+    t.push_back({file + " with a bad signature", file, bytes(file, flipped(1))});
+    t.push_back({file + " a BMP picture", file, bmp.empty() ? setup_fn() : bytes(file, bmp)});
+    t.push_back({file + " empty", file, bytes(file, "")});
+    t.push_back({file + " a folder", file, [=](const scratch_dir &d) {
+                   d.remove(file);
+                   mkdir(d.file(file).c_str(), 0755);
+                 }});
+  }
+  return t;
+}
+
+// "" when the run is a refusal of file; else what is wrong with it.
+std::string refusal_fault(const run_result &r, const std::string &file) {
+  std::ostringstream why;
+  if (r.timed_out)
+    why << "not ended after " << RUN_LIMIT_MS << " ms; ";
+  else if (r.status != 1)
+    why << "status " << r.status << "; ";
+  std::string out = unix_lines(r.out), prefix = "Could not load " + file + ": ";
+  if (!(out.compare(0, prefix.size(), prefix) == 0 && out.size() > prefix.size() + 1 &&
+        out.find('\n') == out.size() - 1))
+    why << "stdout is not one line \"" << prefix << "<reason>\"; ";
+  std::istringstream err(unix_lines(r.err));
+  int lines = 0;
+  for (std::string line; std::getline(err, line); lines++) {
+    if (line.rfind("libpng warning: ", 0) != 0 && line.rfind("libpng error: ", 0) != 0) {
+      why << "stderr has a line of its own; ";
+      break;
+    }
+  }
+  if (lines > 5) why << lines << " lines on stderr; ";
+  if (why.tellp() == 0) return "";
+  why << "stdout [" << r.out.substr(0, 300) << "] stderr [" << r.err.substr(0, 300) << "]";
+  return why.str();
+}
+
+TEST_F(Wine, HostileFilesAreRefusedAsOnLinux) {
+  std::vector<hostile_case> table = hostile_sample();
+  std::vector<std::string> faults(table.size());
+  std::atomic<size_t> next{0};
+  // A few at a time: each run starts wine's program loader, which the one wine server shares.
+  auto work = [&] {
+    for (size_t i; (i = next++) < table.size();) {
+      if (!table[i].setup) {
+        faults[i] = "no fixture";
+        continue;
+      }
+      scratch_dir dir;
+      table[i].setup(dir);
+      run_result r = run_bounded(wine_norvu(), dir.path, {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER"},
+                                 RUN_LIMIT_MS);
+      faults[i] = refusal_fault(r, table[i].file);
+    }
+  };
+  int64_t start = now_ms();
+  std::vector<std::thread> workers;
+  for (int k = 0; k < 4; k++) workers.emplace_back(work);
+  for (std::thread &w : workers) w.join();
+  printf("%zu cases in %.1f s, 4 at a time\n", table.size(), (now_ms() - start) / 1000.0);
+  for (size_t i = 0; i < table.size(); i++) EXPECT_EQ(faults[i], "") << table[i].name;
+}
 
 // The start screen is the Linux build's, pixel for pixel within the quantisation, but for a
 // few edge pixels of the title.
