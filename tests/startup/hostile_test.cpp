@@ -358,12 +358,19 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
 }
 
 // The SDL 1.2 libraries a font case runs on: the system's, and sdl12-compat from its side
-// folder where that is installed beside it.
+// folder where that is installed beside it. Under the sanitizers sdl12-compat runs without the
+// leak check, which the system library's runs keep for our code: SDL 2 under it leaves libdbus's
+// buffers and a block of Mesa's driver (brought in by its window), unloaded by the time leaks
+// are listed, so that only a full unwinding of every allocation, too slow here, could name it.
 std::vector<std::pair<std::string, std::vector<std::string>>> sdl_libraries() {
   std::vector<std::pair<std::string, std::vector<std::string>>> libs = {
       {"the system's SDL 1.2", {"LD_LIBRARY_PATH"}}};
-  if (access(NORVU_SDL12COMPAT_DIR "/libSDL-1.2.so.0", R_OK) == 0)
-    libs.push_back({"sdl12-compat", {"LD_LIBRARY_PATH=" NORVU_SDL12COMPAT_DIR}});
+  if (access(NORVU_SDL12COMPAT_DIR "/libSDL-1.2.so.0", R_OK) == 0) {
+    std::vector<std::string> env = {"LD_LIBRARY_PATH=" NORVU_SDL12COMPAT_DIR};
+    if (const char *asan = getenv("ASAN_OPTIONS"))
+      env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
+    libs.push_back({"sdl12-compat", env});
+  }
   return libs;
 }
 
