@@ -259,6 +259,13 @@ SDL_Surface *load_png_file(const char *name) {
     image = IMG_LoadPNG_RW(rw);
     if (image == nullptr && SDL_GetError()[0] == '\0') SDL_SetError("not a PNG image");
     SDL_FreeRW(rw);
+    // SDL_image keys a 16-bit RGB picture on the low bytes of its transparent colour, but
+    // keeps the high bytes of its pixels: the key is set again from the high bytes.
+    if (image != nullptr && header.colour_type == 2 && header.bit_depth == 16 &&
+        header.trns_length == 6 && (image->flags & SDL_SRCCOLORKEY)) {
+      const unsigned char *c = header.trns_data;
+      SDL_SetColorKey(image, SDL_SRCCOLORKEY, SDL_MapRGB(image->format, c[0], c[2], c[4]));
+    }
     int key = keyed_grey ? grey_key(header) : -1;
     if (image != nullptr && key >= 0) {
       // An 8-bit grey surface: palette entry n is grey level n.

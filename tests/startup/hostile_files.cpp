@@ -91,6 +91,21 @@ static std::string png_chunk_bytes(const std::string &type, const std::string &d
   return put_be32(static_cast<uint32_t>(data.size())) + body + put_be32(static_cast<uint32_t>(crc));
 }
 
+// A PNG of raw unfiltered rows: IHDR, the optional tRNS, IDAT and IEND.
+static std::string raw_png(int w, int h, int depth, int colour_type, const std::string &rows,
+                           const std::string &trns) {
+  uLongf size = compressBound(static_cast<uLong>(rows.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
+            reinterpret_cast<const Bytef *>(rows.data()), static_cast<uLong>(rows.size()), 6);
+  packed.resize(size);
+  std::string ihdr = put_be32(w) + put_be32(h) + static_cast<char>(depth) +
+                     static_cast<char>(colour_type) + std::string(3, '\0');
+  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk_bytes("IHDR", ihdr);
+  if (!trns.empty()) png += png_chunk_bytes("tRNS", trns);
+  return png + png_chunk_bytes("IDAT", packed) + png_chunk_bytes("IEND", "");
+}
+
 std::string grey_png(int w, int h, int depth, const std::vector<uint16_t> &levels, int key) {
   std::string raw;
   for (int y = 0; y < h; y++) {
@@ -114,16 +129,24 @@ std::string grey_png(int w, int h, int depth, const std::vector<uint16_t> &level
     }
     if (held > 0) raw += static_cast<char>(bits << (8 - held));
   }
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
-            reinterpret_cast<const Bytef *>(raw.data()), static_cast<uLong>(raw.size()), 6);
-  packed.resize(size);
-  std::string ihdr = put_be32(w) + put_be32(h) + static_cast<char>(depth) + std::string(4, '\0');
-  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk_bytes("IHDR", ihdr);
-  if (key >= 0)
-    png += png_chunk_bytes("tRNS", {static_cast<char>(key >> 8), static_cast<char>(key)});
-  return png + png_chunk_bytes("IDAT", packed) + png_chunk_bytes("IEND", "");
+  std::string trns;
+  if (key >= 0) trns = {static_cast<char>(key >> 8), static_cast<char>(key)};
+  return raw_png(w, h, depth, 0, raw, trns);
+}
+
+std::string keyed_rgb16_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b) {
+  auto wide = [](uint8_t c) {
+    return std::string{static_cast<char>(c), static_cast<char>(c ^ 0x5a)};
+  };
+  std::string raw;
+  for (int y = 0; y < pic.h; y++) {
+    raw += '\0';
+    for (int x = 0; x < pic.w; x++) {
+      const uint8_t *p = &pic.px[(static_cast<size_t>(y) * pic.w + x) * 4];
+      raw += wide(p[0]) + wide(p[1]) + wide(p[2]);
+    }
+  }
+  return raw_png(pic.w, pic.h, 16, 2, raw, wide(r) + wide(g) + wide(b));
 }
 
 rgba_picture rgba_of(int w, int h, int depth, const std::vector<uint16_t> &levels, int key) {

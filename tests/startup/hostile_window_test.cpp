@@ -321,6 +321,29 @@ INSTANTIATE_TEST_SUITE_P(
                       grey_case{"Blocks16", "blocks.png", 16}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A 16-bit RGB well keyed on magenta, with a band in the colour whose high bytes are the key's
+// low bytes: the magenta squares see-through and the band opaque, as in the RGBA picture.
+TEST(HostileFiles, SixteenBitColourKeyLooksAsTheSamePictureStoredAsRgba) {
+  rgba_picture pic = chequered_well();
+  for (int y = 100; y < 140; y++) {
+    for (int x = 0; x < WELL_W; x++) {
+      uint8_t *p = &pic.px[(static_cast<size_t>(y) * WELL_W + x) * 4];
+      p[0] = 255 ^ 0x5a;
+      p[1] = 0 ^ 0x5a;
+      p[2] = 255 ^ 0x5a;
+      p[3] = 255;
+    }
+  }
+  std::string fault;
+  picture seen = run_with({{"back.png", keyed_rgb16_png(pic, 255, 0, 255)}}, false, fault);
+  ASSERT_GT(seen.w, 0) << "with the 16-bit picture: " << fault;
+  picture expected = run_with({{"back.png", rgba_png(pic)}}, false, fault);
+  ASSERT_GT(expected.w, 0) << "with the RGBA picture: " << fault;
+  save_screenshot(seen, "rgb16-key");
+  box off = differing(seen, expected, 0, 0, WELL_W, WELL_H, QUANT);
+  EXPECT_EQ(off.count, 0) << "pixels off the RGBA picture's: " << show(off);
+}
+
 /* ---- The X display or the window lost. */
 
 enum x_loss { SERVER_KILLED, CLIENT_KILLED, WINDOW_DESTROYED };
