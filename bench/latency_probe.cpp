@@ -15,11 +15,19 @@
 // changes was the key's cannot be told). A game that stops changing has ended: Return starts
 // the next one.
 //
+// With --repeat N (and --game) it then holds Left and Right by turns, each long enough to
+// carry the piece to the wall, and times the held key's repeats from the pixels: the delay from
+// the press's own move to the first repeat, and the period between repeats, until N periods
+// are in REPEAT_FILE. The gravity rhythm is learnt again between the holds, with no key down,
+// and a move within 20 ms of an expected gravity step, or a period across one, is left out.
+//
 // Usage: latency_probe --name WINDOW_NAME [--game] [--samples N] [--out FILE] [--seed S]
-//                      [--settle MS] -- COMMAND [ARGS...]
+//                      [--settle MS] [--repeat N --repeat-out REPEAT_FILE] -- COMMAND [ARGS...]
 // Prints "key value" lines: startup_ms, samples, discarded, timeouts, seed, read_ms (the mean
-// time of one read of the window's pixels). FILE receives one latency in milliseconds per line,
-// the raw samples: their quantiles are computed by whoever reads them.
+// time of one read of the window's pixels), vmhwm_kb (the program's peak resident memory
+// before it was asked to quit). FILE receives one latency in milliseconds per line,
+// the raw samples: their quantiles are computed by whoever reads them. REPEAT_FILE receives
+// "delay MS" and "period MS" lines, and repeat_periods is printed.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -194,6 +202,8 @@ int main(int argc, char **argv) {
   int samples = 200;
   unsigned seed = static_cast<unsigned>(time(nullptr));
   double settle = 700;
+  int repeats = 0;
+  std::string repeat_out;
   int i = 1;
   for (; i < argc; i++) {
     std::string a = argv[i];
@@ -204,9 +214,12 @@ int main(int argc, char **argv) {
     else if (a == "--out" && i + 1 < argc) out = argv[++i];
     else if (a == "--seed" && i + 1 < argc) seed = static_cast<unsigned>(atol(argv[++i]));
     else if (a == "--settle" && i + 1 < argc) settle = atof(argv[++i]);
+    else if (a == "--repeat" && i + 1 < argc) repeats = atoi(argv[++i]);
+    else if (a == "--repeat-out" && i + 1 < argc) repeat_out = argv[++i];
     else fail(("unknown argument " + a).c_str());
   }
   if (name.empty() || i >= argc) fail("usage: latency_probe --name NAME [options] -- COMMAND");
+  if (repeats > 0 && (!game || repeat_out.empty())) fail("--repeat needs --game and --repeat-out");
 
   dpy = XOpenDisplay(nullptr);
   if (dpy == nullptr) fail("cannot open the display");
@@ -267,7 +280,13 @@ int main(int argc, char **argv) {
     watch(1100, &changes);
     for (double c : changes) grav.saw(c);
   };
-  if (game && samples > 0) start_game();
+  if (game && (samples > 0 || repeats > 0)) start_game();
+  // The server's own key repeat would send presses of its own while a key is held down: only
+  // the program's repeat may move the piece.
+  if (repeats > 0) {
+    XAutoRepeatOff(dpy);
+    XSync(dpy, False);
+  }
 
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> gap(40.0, 100.0);
@@ -320,6 +339,57 @@ int main(int argc, char **argv) {
     latencies.push_back(changed - pressed);
   }
 
+  // Held keys: Left from where the piece stands, then Right across the whole well, and so on.
+  std::vector<double> delays, periods;
+  bool hold_left = true;
+  for (int holds = 0; static_cast<int>(periods.size()) < repeats; holds++) {
+    if (holds > repeats + 20) fail("too few repeats seen; does a held arrow repeat?");
+    std::vector<double> quiet_changes;
+    watch(1100, &quiet_changes);  // no key down: every change is gravity's
+    for (double c : quiet_changes) grav.saw(c);
+    if (grav.last_step > 0 && now_ms() - grav.last_step > 1500) {  // the game has ended
+      start_game();
+      continue;
+    }
+    KeySym sym = hold_left ? XK_Left : XK_Right;
+    hold_left = !hold_left;
+    std::vector<double> moves;
+    double pressed = now_ms();
+    key(sym, true);
+    watch(1300, &moves);
+    key(sym, false);
+    // The press's own move comes first; the moves after it, with gravity's left out, are the
+    // repeats. A period that spans an expected gravity step may hide one: left out too.
+    std::vector<double> kept;
+    for (double m : moves)
+      if (!grav.near(m, 20, 20)) kept.push_back(m);
+    if (kept.size() < 2 || kept[0] - pressed > 60) continue;
+    if (kept[1] - kept[0] > 300 && !grav.near(kept[1], 20, 20)) delays.push_back(kept[1] - kept[0]);
+    for (size_t k = 2; k < kept.size(); k++) {
+      double from = kept[k - 1], to = kept[k];
+      bool across = grav.next(from) < to + 20;
+      if (!across && to - from < 200) periods.push_back(to - from);
+    }
+  }
+  if (repeats > 0) {
+    XAutoRepeatOn(dpy);
+    FILE *f = fopen(repeat_out.c_str(), "w");
+    if (f == nullptr) fail("cannot write the repeat file");
+    for (double d : delays) fprintf(f, "delay %.3f\n", d);
+    for (double p : periods) fprintf(f, "period %.3f\n", p);
+    fclose(f);
+    printf("repeat_periods %zu\n", periods.size());
+  }
+
+  // The program's peak resident memory so far, read before it is asked to quit.
+  long vmhwm_kb = 0;
+  if (FILE *st = fopen(("/proc/" + std::to_string(child) + "/status").c_str(), "r")) {
+    char line[256];
+    while (fgets(line, sizeof line, st))
+      if (sscanf(line, "VmHWM: %ld kB", &vmhwm_kb) == 1) break;
+    fclose(st);
+  }
+
   tap(XK_q);
   double asked = now_ms();
   int status = 0;
@@ -341,6 +411,7 @@ int main(int argc, char **argv) {
   printf("samples %zu\ndiscarded %d\ntimeouts %d\nseed %u\n", latencies.size(), discarded,
          timeouts, seed);
   printf("read_ms %.4f\n", polls ? poll_time / polls : 0.0);
+  printf("vmhwm_kb %ld\n", vmhwm_kb);
   XShmDetach(dpy, &shm);
   shmdt(shm.shmaddr);
   XCloseDisplay(dpy);

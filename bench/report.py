@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """report.py -- turns the results of bench/run.sh into docs/performance.md and docs/latency.png.
 
-Usage: report.py BUILD_DIR RESULTS_DIR DOCS_DIR
+Usage: report.py BUILD_DIR RESULTS_DIR DOCS_DIR [SUFFIX]
+Writes DOCS_DIR/performanceSUFFIX.md and DOCS_DIR/latencySUFFIX.png. The libraries are those
+whole.json was measured on (classic and compat, or compat alone where sdl12-compat is the
+system's SDL 1.2), in its order: the targets of single operations are taken on the first.
 Reads RESULTS_DIR/ops-LIB-DRIVER.json (Google Benchmark), cg-LIB.out.N (callgrind dumps, one
 per operation), cg-LIB.log (the number of calls per dump), whole.json (whole_program.py) and
 latency-LIB-PROGRAM.txt (the probe's raw samples). The page's prose is bench/performance.md.in,
@@ -19,7 +22,7 @@ import string
 import subprocess
 import sys
 
-LIBS = ("classic", "compat")
+LIBS = ()  # the libraries measured, from whole.json
 LIB_TITLE = {"classic": "classic SDL 1.2", "compat": "sdl12-compat"}
 PROGRAM_TITLE = {"game": "Norvu", "bare": "bare", "bare_tick": "bare, ticking"}
 OPS = [
@@ -165,8 +168,8 @@ def met(ok):
     return "met" if ok else "**missed**"
 
 
-def histogram(results, docs, whole):
-    """Writes docs/latency.png: the latency histograms of the game and the bare program, binned
+def histogram(results, png, whole):
+    """Writes png: the latency histograms of the game and the bare program, binned
     by gnuplot from the raw samples, on one scale of counts."""
     width = 0.5
     series = [(lib, name) for lib in LIBS for name in ("bare", "game")]
@@ -179,9 +182,9 @@ def histogram(results, docs, whole):
                    f"stats $h{i} using 2 nooutput",
                    "top = STATS_max > top ? STATS_max : top"]
     script += f"""
-set terminal pngcairo size 900,640 font "sans,10"
-set output "{os.path.join(docs, 'latency.png')}"
-set multiplot layout 2,1 title "Key-to-pixel latency under Xvfb, {whole['samples']} samples each"
+set terminal pngcairo size 900,{320 * len(LIBS)} font "sans,10"
+set output "{png}"
+set multiplot layout {len(LIBS)},1 title "Key-to-pixel latency under Xvfb, {whole['samples']} samples each"
 set style fill transparent solid 0.45 noborder
 set boxwidth {width * 0.9}
 set xrange [0:20]
@@ -197,28 +200,44 @@ set key top right""".splitlines()
     subprocess.run(["gnuplot"], input="\n".join(script) + "\n", text=True, check=True)
 
 
+def lib_package(path):
+    """'package version' of the Debian package that holds the library file path."""
+    real = os.path.realpath(path)
+    owner = sh("dpkg-query", "-S", real)
+    if owner == "?":
+        owner = sh("dpkg-query", "-S", path)
+    package = owner.split(":")[0] if owner != "?" else "?"
+    return f"{package} {sh('dpkg-query', '-W', '-f=${Version}', package)}"
+
+
 def main():
+    global LIBS
     build, results, docs = sys.argv[1:4]
+    suffix = sys.argv[4] if len(sys.argv) > 4 else ""
     os.makedirs(docs, exist_ok=True)
+    with open(os.path.join(results, "whole.json")) as f:
+        whole = json.load(f)
+    LIBS = tuple(whole["libs"])
+    first = LIBS[0]
     ops = {(lib, drv): read_ops(os.path.join(results, f"ops-{lib}-{drv}.json"))
            for lib in LIBS for drv in ("dummy", "x11")}
     cg = {lib: read_callgrind(results, lib) for lib in LIBS}
-    with open(os.path.join(results, "whole.json")) as f:
-        whole = json.load(f)
-    histogram(results, docs, whole)
+    png = f"latency{suffix}.png"
+    histogram(results, os.path.join(docs, png), whole)
 
     rows = []  # (figure, measured, target, ok)
 
-    # Per-operation targets, on the classic library under the dummy driver.
-    c = ops[("classic", "dummy")]
+    # Per-operation targets, on the first library under the dummy driver.
+    c = ops[(first, "dummy")]
+    short = {"classic": "classic", "compat": "sdl12-compat"}[first]
     move = max(c["op/shift"], c["op/turn"], c["op/drop_row"])
     cheapest_ratio = min(c[f"naive/{k}"] / c[f"op/{k}"] for k in ("shift", "turn", "drop_row"))
-    rows.append(("One move (slowest of shift, turn, one-row drop), classic, dummy driver",
+    rows.append((f"One move (slowest of shift, turn, one-row drop), {short}, dummy driver",
                  f"{us(move)} µs", "≤ 50 µs", move <= 50))
-    rows.append(("Full repaint ÷ move (least of the three), classic, dummy driver",
+    rows.append((f"Full repaint ÷ move (least of the three), {short}, dummy driver",
                  f"{cheapest_ratio:.1f}×", "≥ 3×", cheapest_ratio >= 3))
     four = c["op/lock_four_rows"]
-    rows.append(("Lock that clears four rows, classic, dummy driver", f"{us(four)} µs", "≤ 300 µs",
+    rows.append((f"Lock that clears four rows, {short}, dummy driver", f"{us(four)} µs", "≤ 300 µs",
                  four <= 300))
 
     for lib in LIBS:
@@ -245,19 +264,33 @@ def main():
             rows.append((f"Key-to-pixel {label}, game ÷ bare, {LIB_TITLE[lib]}",
                          f"{g:.2f} ms ÷ {b:.2f} ms = {g / b:.2f} (95 % interval {lo:.2f}–{hi:.2f})",
                          "≤ 1.10", g / b <= 1.10))
-    mem = whole["libs"]["classic"]["vmhwm_kb"]
-    d_mem = (mem["game"] - mem["bare"]) / 1024
-    rows.append(("Peak resident memory (VmHWM) above the bare program, classic SDL 1.2",
-                 f"{d_mem:+.1f} MB ({mem['game'] / 1024:.1f} vs {mem['bare'] / 1024:.1f} MB)",
-                 "≤ +4 MB", d_mem <= 4))
+    for lib in LIBS:
+        mem = whole["libs"][lib]["vmhwm_kb"]
+        runs = whole["libs"][lib].get("vmhwm_kb_runs", {}).get("game", [])
+        d_mem = (mem["game"] - mem["bare"]) / 1024
+        rows.append((f"Peak resident memory (VmHWM, median of {len(runs)} runs) above the bare "
+                     f"program, {LIB_TITLE[lib]}",
+                     f"{d_mem:+.1f} MB ({mem['game'] / 1024:.1f} vs {mem['bare'] / 1024:.1f} MB)",
+                     "≤ +4 MB", d_mem <= 4))
     f = {"date": datetime.datetime.now().strftime("%Y-%m-%d %H:%M"),
-         "targets": "\n".join(f"| {fig} | {val} | {tgt} | {met(ok)} |" for fig, val, tgt, ok in rows)}
+         "targets": "\n".join(f"| {fig} | {val} | {tgt} | {met(ok)} |" for fig, val, tgt, ok in rows),
+         "latency_png": png}
 
     # What sdl12-compat charges for the updates of a game: the ticking bare program.
-    play = whole["libs"]["compat"]["playing"]
-    f["compat_tick"] = f"{play['bare_tick']['cpu_percent'] - play['bare']['cpu_percent']:+.3f}"
-    f["compat_beyond"] = f"{play['game']['cpu_percent'] - play['bare_tick']['cpu_percent']:+.3f}"
-    f["compat_threads"] = ", ".join(whole["libs"]["compat"].get("threads", {}).get("game", []))
+    f["compat_note"] = ""
+    if "compat" in LIBS:
+        play = whole["libs"]["compat"]["playing"]
+        tick = play['bare_tick']['cpu_percent'] - play['bare']['cpu_percent']
+        beyond = play['game']['cpu_percent'] - play['bare_tick']['cpu_percent']
+        threads = ", ".join(whole["libs"]["compat"].get("threads", {}).get("game", []))
+        f["compat_note"] = (
+            "CPU in a game on sdl12-compat: the bare program that moves its rectangle twice a "
+            "second, with an update as large as the game's, costs "
+            f"{tick:+.3f} % over the idle bare program itself: that is what sdl12-compat "
+            "charges for two partial updates a second, since it hands every update to SDL2, "
+            "which presents it through its renderer (OpenGL on Mesa's software rasteriser "
+            f"here; the game's threads: {threads}). The game costs {beyond:+.3f} % beyond that "
+            "ticking bare program.\n")
 
     # ---- The machine.
     ctx = c["_context"]
@@ -267,44 +300,69 @@ def main():
     f["kernel"] = (f"{platform.system()} {platform.release()}; "
                    f"{sh('sh', '-c', '. /etc/os-release && echo $PRETTY_NAME')}")
     f["compiler"] = sh("sh", "-c", "c++ --version | head -1")
-    for key, package in (("classic", "libsdl1.2debian"), ("compat", "libsdl1.2-compat"),
-                         ("sdl2", "libsdl2-2.0-0"), ("image", "libsdl-image1.2"),
+    for key, package in (("sdl2", "libsdl2-2.0-0"), ("image", "libsdl-image1.2"),
                          ("ttf", "libsdl-ttf2.0-0"), ("benchmark", "libbenchmark-dev"),
                          ("valgrind", "valgrind"), ("xvfb", "xvfb")):
         f["v_" + key] = sh("dpkg-query", "-W", "-f=${Version}", package)
+    # Each library by what it is and the package that holds it.
+    libs = []
+    for lib in LIBS:
+        where = whole.get("lib_files", {}).get(lib)
+        text = f"{LIB_TITLE[lib]}: {lib_package(where)}" if where else LIB_TITLE[lib]
+        if lib == "compat":
+            text += f", over SDL2 {f['v_sdl2']}"
+        libs.append(text + (f" ({where})" if where else ""))
+    f["v_libs"] = "; ".join(libs)
 
     # ---- Single operations and instruction counts.
     def g(lib, drv, name):
         o = ops.get((lib, drv))
         return o.get(name) if o else None
 
+    def header(cells):
+        return "| " + " | ".join(cells) + " |\n|" + "---|" * len(cells) + "\n"
+
+    cells = ["Operation"]
+    for lib in LIBS:
+        cells += [f"{lib} µs", "naive µs", "naive ÷ op"]
+    for lib in LIBS:
+        cells += [f"{lib} X11 µs", "naive µs"]
     lines = []
     for key, label in OPS:
-        cells = [label]
+        row = [label]
         for lib in LIBS:
             o, n = g(lib, "dummy", f"op/{key}"), g(lib, "dummy", f"naive/{key}")
-            cells += [us(o), us(n), times(n / o) if o and n else "–"]
+            row += [us(o), us(n), times(n / o) if o and n else "–"]
         for lib in LIBS:
-            cells += [us(g(lib, "x11", f"op/{key}")), us(g(lib, "x11", f"naive/{key}"))]
-        lines.append("| " + " | ".join(cells) + " |")
-    f["ops_table"] = "\n".join(lines)
-    f["parts_table"] = "\n".join(
-        f"| {label} | {us(g('classic', 'dummy', 'part/' + key))} | "
-        f"{us(g('compat', 'dummy', 'part/' + key))} |" for key, label in PARTS)
+            row += [us(g(lib, "x11", f"op/{key}")), us(g(lib, "x11", f"naive/{key}"))]
+        lines.append("| " + " | ".join(row) + " |")
+    f["ops_table"] = header(cells) + "\n".join(lines)
+    f["libs_short"] = " and ".join(LIBS)
+    f["parts_table"] = header(["Part"] + [f"{lib} µs" for lib in LIBS]) + "\n".join(
+        f"| {label} | " + " | ".join(us(g(lib, 'dummy', 'part/' + key)) for lib in LIBS) + " |"
+        for key, label in PARTS)
+    cells = ["Operation", f"{first} Ir", "ours", "SDL", "runtime", "naive Ir", "naive ÷ op"]
+    for lib in LIBS[1:]:
+        cells += [f"{lib} Ir", "naive Ir"]
     lines = []
     for key, label in OPS:
-        cc, cm = cg.get("classic") or {}, cg.get("compat") or {}
+        cc = cg.get(first) or {}
         o, n = cc.get(f"op/{key}"), cc.get(f"naive/{key}")
-        om, nm = cm.get(f"op/{key}"), cm.get(f"naive/{key}")
         ratio = times(n["ir"] / o["ir"]) if o and n else "–"
-        lines.append(f"| {label} | {kir(o and o['ir'])} | {kir(o and o['ours'])} | "
-                     f"{kir(o and o['sdl'])} | {kir(o and o['runtime'])} | {kir(n and n['ir'])} | "
-                     f"{ratio} | {kir(om and om['ir'])} | {kir(nm and nm['ir'])} |")
-    f["ir_table"] = "\n".join(lines)
+        line = (f"| {label} | {kir(o and o['ir'])} | {kir(o and o['ours'])} | "
+                f"{kir(o and o['sdl'])} | {kir(o and o['runtime'])} | {kir(n and n['ir'])} | "
+                f"{ratio} |")
+        for lib in LIBS[1:]:
+            cm = cg.get(lib) or {}
+            om, nm = cm.get(f"op/{key}"), cm.get(f"naive/{key}")
+            line += f" {kir(om and om['ir'])} | {kir(nm and nm['ir'])} |"
+        lines.append(line)
+    f["ir_table"] = header(cells) + "\n".join(lines)
 
     # ---- The whole program.
     noise = whole["noise"]["idle"]
-    f["core"] = whole["libs"]["classic"].get("core", "?")
+    f["core"] = whole["libs"][first].get("core", "?")
+    f["noise_lib"] = LIB_TITLE[whole["noise"].get("lib", first)]
     f["window_s"] = f"{whole['window_s']:.0f}"
     f["noise_cpu"] = f"{abs(noise['bare_a']['cpu_percent'] - noise['bare_b']['cpu_percent']):.3f}"
     f["noise_wakeups"] = f"{abs(noise['bare_a']['wakeups_per_s'] - noise['bare_b']['wakeups_per_s']):.1f}"
@@ -335,20 +393,36 @@ def main():
                          f"{m['median_ms']:.2f} | {m['p90_ms']:.2f} | {m['p99_ms']:.2f} | {mean} | "
                          f"{int(m['samples'])} | {int(m['discarded'])} | {int(m['timeouts'])} |")
     f["latency_table"] = "\n".join(lines)
-    f["startups"] = len(whole["libs"]["classic"]["startup_ms"]["game"])
+    f["startups"] = len(whole["libs"][first]["startup_ms"]["game"])
     lines = []
     for lib in LIBS:
         w = whole["libs"][lib]
         for name in ("game", "bare"):
             s = w["startup_ms"][name]
+            peaks = w.get("vmhwm_kb_runs", {}).get(name, [])
             lines.append(f"| {LIB_TITLE[lib]} | {'Norvu' if name == 'game' else 'bare'} | "
                          f"{statistics.median(s):.1f} | {', '.join(f'{v:.0f}' for v in s)} | "
-                         f"{w['vmhwm_kb'][name] / 1024:.1f} |")
+                         f"{w['vmhwm_kb'][name] / 1024:.1f} | "
+                         f"{', '.join(f'{v / 1024:.1f}' for v in peaks)} |")
     f["startup_table"] = "\n".join(lines)
+
+    lines = []
+    for lib in LIBS:
+        rp = whole["libs"][lib].get("repeat", {})
+        for kind, title in (("delay", "delay to the first repeat"), ("period", "period")):
+            m = rp.get(kind) or {}
+            if not m.get("n"):
+                lines.append(f"| {LIB_TITLE[lib]} | {title} | – | – | – | 0 |")
+                continue
+            spread = (f"{m['p10_ms']:.1f}–{m['p90_ms']:.1f}" if m.get("p10_ms") is not None
+                      else "–")
+            lines.append(f"| {LIB_TITLE[lib]} | {title} | {m['median_ms']:.1f} | "
+                         f"{m['mean_ms']:.1f} | {spread} | {m['n']} |")
+    f["repeat_table"] = "\n".join(lines)
 
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "performance.md.in")) as t:
         page = string.Template(t.read()).substitute(f)
-    with open(os.path.join(docs, "performance.md"), "w") as out:
+    with open(os.path.join(docs, f"performance{suffix}.md"), "w") as out:
         out.write(page)
     print("\n".join(f"  {met(ok):10s} {fig}: {val}" for fig, val, _, ok in rows))
 

@@ -1,10 +1,13 @@
 #!/bin/sh
 # run.sh -- what `make bench` runs: builds build-bench/, measures the game beside its baselines,
 # and writes docs/performance.md and docs/latency.png. Takes a few minutes.
-#   1. per-operation wall time (Google Benchmark), dummy video driver, classic and sdl12-compat;
-#      the same again with real X11 drawing on Xvfb, for context
-#   2. per-operation instruction counts (callgrind), classic and sdl12-compat
+#   1. per-operation wall time (Google Benchmark), dummy video driver, on each SDL 1.2 library
+#      there is; the same again with real X11 drawing on Xvfb, for context
+#   2. per-operation instruction counts (callgrind), on each library
 #   3. the whole program under Xvfb: CPU, wakeups, memory, start-up, key-to-pixel latency
+# The libraries are told apart by what is installed (tools/facts.sh): "classic" is the classic
+# SDL 1.2 where it is the system's; "compat" is sdl12-compat, the system's own or the one in its
+# side folder beside a classic system library.
 # The packages come from `tools/deps.sh bench`, which `make bench` runs first.
 set -eu
 cd "$(dirname "$0")/.."
@@ -18,12 +21,23 @@ cmake --build "$build" -j "$jobs" --target norvu ops_bench ops_count bare latenc
 rm -rf "$results"
 mkdir -p "$results"
 
+# The libraries to measure, and the folder that puts sdl12-compat first (empty: the system's).
+if [ "$system_sdl_kind" = classic ]; then
+  libs=classic
+  compat_path=$compat_side
+  [ -z "$compat_side" ] || libs="classic compat"
+else
+  libs=compat
+  compat_path=""
+fi
+echo "== Libraries: $libs (system: $system_sdl_kind${compat_side:+; sdl12-compat in $compat_side})"
+
 # Runs a command with the classic library or with sdl12-compat.
 with_lib() {
   lib=$1
   shift
-  if [ "$lib" = compat ]; then
-    LD_LIBRARY_PATH=$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} "$@"
+  if [ "$lib" = compat ] && [ -n "$compat_path" ]; then
+    LD_LIBRARY_PATH=$compat_path${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH} "$@"
   else
     "$@"
   fi
@@ -40,24 +54,28 @@ ops_bench() {
 }
 
 echo "== Single operations, dummy video driver (Google Benchmark)"
-for lib in classic compat; do
+for lib in $libs; do
   ops_bench $lib dummy
 done
 
 echo "== Single operations with X11 drawing on Xvfb, for context"
-for lib in classic compat; do
+for lib in $libs; do
   ops_bench $lib x11 xvfb-run -a -s "-screen 0 640x480x24"
 done
 
 echo "== Instruction counts (callgrind)"
-for lib in classic compat; do
+for lib in $libs; do
   with_lib $lib env SDL_VIDEODRIVER=dummy valgrind --tool=callgrind --collect-atstart=no \
     --callgrind-out-file="$results/cg-$lib.out" "$build/bench/ops_count" 20 \
     >"$results/cg-$lib.log" 2>"$results/cg-$lib.valgrind.log"
 done
 
 echo "== The whole program under Xvfb"
-python3 -B bench/whole_program.py "$build" "$results/whole.json" --compat-dir "$compat_dir"
+python3 -B bench/whole_program.py "$build" "$results/whole.json" --libs "$libs" \
+  --compat-dir "$compat_path" --system-sdl "$system_sdl"
 
-echo "== Writing docs/performance.md and docs/latency.png"
-python3 -B bench/report.py "$build" "$results" docs
+# NORVU_BENCH_SUFFIX=-NAME writes docs/performance-NAME.md and docs/latency-NAME.png instead,
+# for a second machine's page beside the first.
+suffix=${NORVU_BENCH_SUFFIX-}
+echo "== Writing docs/performance$suffix.md and docs/latency$suffix.png"
+python3 -B bench/report.py "$build" "$results" docs "$suffix"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """whole_program.py -- the game and the bare SDL program, whole, under Xvfb with real X11 drawing.
 
-For each library (classic SDL 1.2 and sdl12-compat) it measures, beside each other in one run:
+For each SDL 1.2 library there is (classic and sdl12-compat, or sdl12-compat alone where it is
+the system's) it measures, beside each other in one run:
   - CPU and wakeups: the game and the bare program run at the same time, each on an X server
     of its own, both pinned to the same core (so they share its clock and its other load; unpinned,
     two copies of one program differ by 0.1 % of a core and more), and both are read over the
@@ -13,16 +14,20 @@ For each library (classic SDL 1.2 and sdl12-compat) it measures, beside each oth
   - Beside them, the bare program moving its rectangle twice a second from a timer, with an
     update as large as the game's: what the library itself charges for the updates of a game.
   - The noise of that comparison: two copies of the bare program, measured the same way.
-  - Peak resident memory (VmHWM), read by peak_kb alone: after the CPU windows, and until the
-    end of the latency run.
+  - Peak resident memory (VmHWM): after the CPU windows, and at the end of the latency run and
+    of each start-up run (the probe reads it before it quits the program); the figure is the
+    median of those runs, since one reading can move by megabytes between runs.
   - Key-to-pixel latency and time from exec to the first picture, with latency_probe, whose
     raw samples go to files beside OUT_JSON; their quantiles come from Python's statistics.
+  - The held arrows' repeat in the game, delay and period, from the pixels (latency_probe
+    --repeat), in one more run.
 Every X server is Xvfb started by xvfb-run -a, one per program.
 
-Usage: whole_program.py BUILD_DIR OUT_JSON --compat-dir DIR [--window S] [--samples N]
-                        [--startups K] [--seed S]
+Usage: whole_program.py BUILD_DIR OUT_JSON --libs "classic compat" [--compat-dir DIR]
+                        [--system-sdl FILE] [--window S] [--samples N] [--startups K] [--seed S]
 The programs run from BUILD_DIR, where norvu's data files are copied; DIR holds sdl12-compat's
-libSDL-1.2.so.0 (tools/facts.sh).
+libSDL-1.2.so.0 beside a classic system library (tools/facts.sh); empty or left out, the
+system's own library is sdl12-compat.
 """
 import argparse
 import glob
@@ -33,7 +38,7 @@ import subprocess
 import sys
 import time
 
-LIBS = {"classic": {}, "compat": {}}  # the environment of each; compat's is set from --compat-dir
+LIBS = {}  # the environment of each library measured, from --libs and --compat-dir
 PROGRAMS = {"game": (["./norvu"], "Norvu"), "bare": (["./bench/bare"], "Bare")}
 # The bare program with a rectangle that moves twice a second, as gravity moves the piece.
 TICKING = {"bare_tick": (["./bench/bare", "--tick"], "Bare")}
@@ -220,9 +225,10 @@ def cpu_and_memory(build, lib, window, programs=PROGRAMS):
             s.stop()
 
 
-def probe(build, lib, name, samples, seed, out_file=None):
+def probe(build, lib, name, samples, seed, out_file=None, repeat_file=None, repeats=40):
     """One run of latency_probe on the program: its printed values, the quantiles of its
-    samples when it wrote them to out_file, and the program's peak memory (vmhwm_kb)."""
+    samples when it wrote them to out_file, and the program's peak memory (vmhwm_kb). With
+    repeat_file, the held arrows' repeats are timed into that file too (the game only)."""
     cmd, title = PROGRAMS[name]
     env = dict(os.environ, **LIBS[lib])
     env.pop("SDL_VIDEODRIVER", None)
@@ -232,6 +238,8 @@ def probe(build, lib, name, samples, seed, out_file=None):
         args.append("--game")
     if out_file:
         args += ["--out", out_file]
+    if repeat_file:
+        args += ["--repeat", str(repeats), "--repeat-out", repeat_file]
     run = Served(args + ["--", *cmd], build, env, stdout=subprocess.PIPE,
                  stderr=subprocess.PIPE, text=True)
     try:
@@ -253,6 +261,9 @@ def probe(build, lib, name, samples, seed, out_file=None):
     for line in out.splitlines():
         k, v = line.split()
         values[k] = float(v)
+    # The probe's own reading, just before it quits the program, where it gave one; the last
+    # poll's otherwise.
+    values["vmhwm_kb"] = values.get("vmhwm_kb") or peak
     if out_file:
         with open(out_file) as f:
             s = [float(x) for x in f if x.strip()]
@@ -260,6 +271,17 @@ def probe(build, lib, name, samples, seed, out_file=None):
         values["median_ms"] = statistics.median(s)
         values["p90_ms"] = statistics.quantiles(s, n=10, method="inclusive")[8]
         values["p99_ms"] = statistics.quantiles(s, n=100, method="inclusive")[98]
+    if repeat_file:
+        with open(repeat_file) as f:
+            lines = [line.split() for line in f if line.strip()]
+        for kind in ("delay", "period"):
+            v = [float(x) for k, x in lines if k == kind]
+            values[kind] = {"n": len(v), "median_ms": statistics.median(v) if v else None,
+                            "mean_ms": statistics.mean(v) if v else None,
+                            "p10_ms": statistics.quantiles(v, n=10, method="inclusive")[0]
+                            if len(v) > 1 else None,
+                            "p90_ms": statistics.quantiles(v, n=10, method="inclusive")[8]
+                            if len(v) > 1 else None}
     return values
 
 
@@ -267,16 +289,23 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
     ap.add_argument("out")
-    ap.add_argument("--compat-dir", required=True)
+    ap.add_argument("--libs", required=True)
+    ap.add_argument("--compat-dir", default="")
+    ap.add_argument("--system-sdl", default="")
     ap.add_argument("--window", type=float, default=10.0)
     ap.add_argument("--samples", type=int, default=200)
     ap.add_argument("--startups", type=int, default=5)
     ap.add_argument("--seed", type=int, default=20240601)
     a = ap.parse_args()
-    LIBS["compat"]["LD_LIBRARY_PATH"] = a.compat_dir
+    for lib in a.libs.split():
+        LIBS[lib] = {"LD_LIBRARY_PATH": a.compat_dir} if lib == "compat" and a.compat_dir else {}
     build = os.path.abspath(a.build)
     results_dir = os.path.dirname(os.path.abspath(a.out))
     results = {"window_s": a.window, "samples": a.samples, "seed": a.seed, "libs": {}}
+    # The file each library is loaded from, for the page to name its package.
+    results["lib_files"] = {
+        lib: (os.path.join(a.compat_dir, "libSDL-1.2.so.0") if env else a.system_sdl)
+        for lib, env in LIBS.items()}
     for lib in LIBS:
         print(f"  {lib}: CPU, wakeups and memory ({a.window:.0f} s windows)", flush=True)
         r = cpu_and_memory(build, lib, a.window, {**PROGRAMS, **TICKING})
@@ -288,14 +317,26 @@ def main():
             lat = probe(build, lib, name, a.samples, a.seed, samples_file)
             r["latency"][name] = lat
             starts = [lat["startup_ms"]]
+            peaks = [r["vmhwm_kb"][name], lat["vmhwm_kb"]]
             for k in range(a.startups - 1):
-                starts.append(probe(build, lib, name, 0, a.seed)["startup_ms"])
+                start = probe(build, lib, name, 0, a.seed)
+                starts.append(start["startup_ms"])
+                peaks.append(start["vmhwm_kb"])
+            if name == "game":
+                print(f"  {lib}: game, held arrows' repeats", flush=True)
+                held = probe(build, lib, name, 0, a.seed,
+                             repeat_file=os.path.join(results_dir, f"repeat-{lib}.txt"))
+                r["repeat"] = {"delay": held["delay"], "period": held["period"]}
+                peaks.append(held["vmhwm_kb"])
             r["startup_ms"][name] = starts
-            r["vmhwm_kb"][name] = max(r["vmhwm_kb"][name] or 0, lat["vmhwm_kb"] or 0)
+            r.setdefault("vmhwm_kb_runs", {})[name] = [p for p in peaks if p]
+            r["vmhwm_kb"][name] = statistics.median(r["vmhwm_kb_runs"][name])
         results["libs"][lib] = r
-    print(f"  classic: noise, two copies of the bare program ({a.window:.0f} s window)", flush=True)
+    first = next(iter(LIBS))
+    print(f"  {first}: noise, two copies of the bare program ({a.window:.0f} s window)", flush=True)
     bare = PROGRAMS["bare"]
-    results["noise"] = cpu_and_memory(build, "classic", a.window, {"bare_a": bare, "bare_b": bare})
+    results["noise"] = cpu_and_memory(build, first, a.window, {"bare_a": bare, "bare_b": bare})
+    results["noise"]["lib"] = first
     with open(a.out, "w") as f:
         json.dump(results, f, indent=1)
 

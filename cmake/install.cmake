@@ -16,6 +16,11 @@
 # before that folder existed does not search it.
 
 include(GNUInstallDirs)
+# Every folder an install makes gets 0755, whatever the umask of the one who installs: a
+# group-writable umask (0002) would otherwise reach the .deb's folders and a system install.
+# The files get fixed modes from install() itself (0644, 0755 for programs).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(NORVU_INSTALL_LAUNCHERDIR "" CACHE STRING
     "Launcher folder, relative to the prefix; empty: games under /usr and /usr/local, else bin")
@@ -47,13 +52,26 @@ else()
 endif()
 file(RELATIVE_PATH NORVU_LAUNCHER_TO_DATA /${norvu_launcher_dir} /${NORVU_INSTALL_DATADIR})
 file(RELATIVE_PATH NORVU_LAUNCHER_TO_GAME /${norvu_launcher_dir} /${NORVU_INSTALL_LIBDIR}/norvu)
-# Debian 12's own SDL 1.2 is the classic library; the SDL 2 based one sits in a side folder.
+# Where the system's SDL 1.2 is the classic library, the SDL 2 based one may sit in a side
+# folder (libsdl1.2-compat); where the system's is sdl12-compat itself there is no other. The
+# launcher preloads the side folder's library only where it is there when the game starts.
 if(CMAKE_LIBRARY_ARCHITECTURE)
-  set(NORVU_SDL12COMPAT "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/sdl12-compat/libSDL-1.2.so.0")
+  set(norvu_libdir "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}")
 else()
-  set(NORVU_SDL12COMPAT "/usr/lib/sdl12-compat/libSDL-1.2.so.0")
+  set(norvu_libdir "/usr/lib")
+endif()
+set(NORVU_SDL12COMPAT "${norvu_libdir}/sdl12-compat/libSDL-1.2.so.0")
+# What the build machine's system library is, by what it exports: sdl12-compat has calls of its
+# own (SDL12COMPAT_...), the classic library has none.
+set(norvu_system_sdl_kind classic)
+if(EXISTS "${norvu_libdir}/libSDL-1.2.so.0")
+  file(STRINGS "${norvu_libdir}/libSDL-1.2.so.0" norvu_compat_calls REGEX "SDL12COMPAT_" LIMIT_COUNT 1)
+  if(norvu_compat_calls)
+    set(norvu_system_sdl_kind sdl12-compat)
+  endif()
 endif()
 set(NORVU_DIST ${PROJECT_SOURCE_DIR}/dist)
+set(NORVU_DEVELOPER "Norvu developers")
 configure_file(${NORVU_DIST}/norvu-launcher.sh.in ${CMAKE_BINARY_DIR}/dist/norvu @ONLY)
 # make run starts the game through the same launcher, over the build folder, where the game
 # and its data files sit side by side.
@@ -64,6 +82,28 @@ block()
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                      WORLD_READ WORLD_EXECUTE)
 endblock()
+
+# The release this version is, dated once here for the changelog, the metainfo and the manual
+# page (NORVU_RELEASE_DATE, and the changelog's own form of it, NORVU_CHANGELOG_DATE).
+set(NORVU_RELEASE_DATE 2026-12-22)
+string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" norvu_date "${NORVU_RELEASE_DATE}")
+math(EXPR norvu_y "${CMAKE_MATCH_1}")
+math(EXPR norvu_m "${CMAKE_MATCH_2}")
+math(EXPR norvu_d "${CMAKE_MATCH_3}")
+# The weekday, which Debian's changelog date states: 0 is Sunday, by the month-offset rule.
+set(norvu_month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+math(EXPR norvu_i "${norvu_m} - 1")
+list(GET norvu_month_offsets ${norvu_i} norvu_offset)
+set(norvu_yy ${norvu_y})
+if(norvu_m LESS 3)
+  math(EXPR norvu_yy "${norvu_y} - 1")
+endif()
+math(EXPR norvu_wday "(${norvu_yy} + ${norvu_yy} / 4 - ${norvu_yy} / 100 + ${norvu_yy} / 400 + ${norvu_offset} + ${norvu_d}) % 7")
+set(norvu_wdays Sun Mon Tue Wed Thu Fri Sat)
+set(norvu_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET norvu_wdays ${norvu_wday} norvu_wday)
+list(GET norvu_months ${norvu_i} norvu_month)
+set(NORVU_CHANGELOG_DATE "${norvu_wday}, ${CMAKE_MATCH_3} ${norvu_month} ${norvu_y} 12:00:00 +0000")
 
 set(NORVU_METAINFO_WEB "")
 if(NORVU_HOMEPAGE)
@@ -86,6 +126,7 @@ else()
 endif()
 configure_file(${NORVU_DIST}/copyright.in ${CMAKE_BINARY_DIR}/dist/copyright @ONLY)
 configure_file(${NORVU_DIST}/changelog.in ${CMAKE_BINARY_DIR}/dist/changelog @ONLY)
+configure_file(${NORVU_DIST}/norvu.6.in ${CMAKE_BINARY_DIR}/dist/norvu.6 @ONLY)
 
 # What an install to one prefix wrote, for make uninstall (cmake/uninstall.cmake): one record
 # per destination, kept in the build folder. The folders that did not exist before the first
@@ -109,26 +150,22 @@ install(CODE "
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install-launcher.cmake)
 
 # Debian ships manual pages and changelogs compressed, reproducibly (no name, no time stamp in
-# the header). Compressed while installing, so that building the norvu target alone is enough.
+# the header). Compressed while installing, so that building the norvu target alone is enough,
+# into the build folder and installed from there like any file, with the same fixed mode.
 find_program(NORVU_GZIP gzip REQUIRED)
-foreach(pair "${NORVU_DIST}/norvu.6|${CMAKE_INSTALL_MANDIR}/man6/norvu.6.gz"
-             "${CMAKE_BINARY_DIR}/dist/changelog|${CMAKE_INSTALL_DOCDIR}/changelog.gz")
+foreach(pair "${CMAKE_BINARY_DIR}/dist/norvu.6|${CMAKE_INSTALL_MANDIR}/man6"
+             "${CMAKE_BINARY_DIR}/dist/changelog|${CMAKE_INSTALL_DOCDIR}")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 from)
   list(GET pair 1 to)
   install(CODE "
-    set(to \"\${CMAKE_INSTALL_PREFIX}/${to}\")
-    message(STATUS \"Installing: \$ENV{DESTDIR}\${to}\")
-    get_filename_component(dir \"\$ENV{DESTDIR}\${to}\" DIRECTORY)
-    file(MAKE_DIRECTORY \"\${dir}\")
     execute_process(COMMAND \"${NORVU_GZIP}\" -9nc \"${from}\"
-                    OUTPUT_FILE \"\$ENV{DESTDIR}\${to}\" RESULT_VARIABLE gzip_status)
+                    OUTPUT_FILE \"${from}.gz\" RESULT_VARIABLE gzip_status)
     if(gzip_status)
       message(FATAL_ERROR \"gzip of ${from} failed: \${gzip_status}\")
     endif()
-    # The install's list names files without DESTDIR, as CMake's own entries do.
-    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${to}\")
   ")
+  install(FILES "${from}.gz" DESTINATION "${to}")
 endforeach()
 
 install(TARGETS norvu RUNTIME DESTINATION ${NORVU_INSTALL_LIBDIR})
@@ -162,7 +199,7 @@ install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install-record.cmake)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME norvu)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Norvu developers")
+set(CPACK_PACKAGE_VENDOR "${NORVU_DEVELOPER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "falling-blocks puzzle game with a wrap-around well")
 set(CPACK_PACKAGE_DESCRIPTION
 "Norvu is a small falling-blocks puzzle game. Pieces of four cells fall
@@ -180,13 +217,23 @@ if(NORVU_HOMEPAGE)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${NORVU_HOMEPAGE}")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libsdl1.2-compat")
+# Window scaling needs sdl12-compat: beside a classic system library it is the side folder's
+# package; where the system's library is sdl12-compat itself, there is nothing to suggest.
+if(norvu_system_sdl_kind STREQUAL classic)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libsdl1.2-compat")
+endif()
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_SOURCE_GENERATOR "")
-# Lintian's notes on the package go into the .deb only, not into a make install.
+# Lintian's notes on the package go into the .deb only, not into a make install; which notes,
+# cmake/install-package.cmake decides when the package is made.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/dist/package-only.cmake CONTENT "\
-file(INSTALL DESTINATION \"\${CPACK_PACKAGING_INSTALL_PREFIX}/share/lintian/overrides\"
-     TYPE FILE RENAME norvu FILES \"${NORVU_DIST}/norvu.lintian-overrides\")
+set(NORVU_OVERRIDES \"${NORVU_DIST}/norvu.lintian-overrides\")
+set(NORVU_OVERRIDES_NO_HOMEPAGE \"${NORVU_DIST}/norvu.lintian-overrides.no-homepage\")
+set(NORVU_HOMEPAGE \"${NORVU_HOMEPAGE}\")
+set(NORVU_METAINFO \"${CMAKE_BINARY_DIR}/dist/${NORVU_APPSTREAM_ID}.metainfo.xml\")
+set(NORVU_OVERRIDES_STAGE \"${CMAKE_BINARY_DIR}/dist/lintian-overrides\")
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+include(\"${CMAKE_CURRENT_LIST_DIR}/install-package.cmake\")
 ")
 set(CPACK_INSTALL_SCRIPTS ${CMAKE_BINARY_DIR}/dist/package-only.cmake)
 include(CPack)

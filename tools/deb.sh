@@ -24,22 +24,27 @@ export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -ffile-prefix-map=$build=."
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 
-# Its own tree without the tests: what the package carries is the player's build alone.
+# Its own tree without the tests: what the package carries is the player's build alone. The
+# packager's own values (cmake/install.cmake), when given, enter the build folder's cache:
+# make deb NORVU_HOMEPAGE=https://... sets the home page for this and later builds there.
+set --
+for var in NORVU_HOMEPAGE NORVU_SCREENSHOT_URL NORVU_MAINTAINER; do
+  eval "given=\${$var+set} value=\${$var-}"
+  [ -z "$given" ] || set -- "$@" "-D$var=$value"
+done
 cmake -S . -B "$build" -DNORVU_TESTS=OFF -DCMAKE_BUILD_TYPE=None \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "$@" >/dev/null
 cmake --build "$build" -j "$jobs"
 rm -f "$build"/norvu_*.deb
-(cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
+# The package's files and folders get their modes from the install rules; the .deb's own
+# members (debian-binary and the two archives) CPack writes with the umask it finds, so it gets
+# the usual one, whatever the caller's (a group-writable 0002 included).
+(cd "$build" && umask 022 && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
 for deb in "$build"/norvu_*.deb; do
   dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Architecture\|Depends\|Suggests\):/\1:/p'
   # Debian's package checker, where it is installed: any error or warning fails the build.
   if command -v lintian >/dev/null 2>&1; then
-    lint=$(lintian --pedantic "$deb" 2>&1 | grep -v '^running with root privileges' || true)
-    [ -z "$lint" ] || printf '%s\n' "$lint"
-    if printf '%s\n' "$lint" | grep -q '^[EW]: '; then
-      echo "lintian --pedantic found errors or warnings in $deb" >&2
-      exit 1
-    fi
+    tools/lint-deb.sh "$deb"
   fi
   case $deb in "$src"/*) deb=./${deb#"$src"/} ;; esac
   echo "Built $deb; install it with: sudo apt install $deb"

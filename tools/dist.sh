@@ -5,6 +5,9 @@
 # .source-date-epoch, the commit's time, which the package build uses where there is no git.
 #   tools/dist.sh [OUT_DIR]     (default build-dist; the tarball is left in it)
 #   tools/dist.sh --date        prints the source's time stamp (SOURCE_DATE_EPOCH) and exits
+#   tools/dist.sh --files       prints the source's files as they are now, one a line: git's
+#                               (tracked or new, not ignored), or in an unpacked tarball every
+#                               file but build output
 # In an unpacked tarball (no git) it packs the files there, dated by .source-date-epoch.
 set -eu
 cd "$(dirname "$0")/.."
@@ -23,13 +26,24 @@ source_date() {
     return 1
   fi
 }
-if [ "${1-}" = "--date" ]; then
-  source_date
-  exit
-fi
+# The files of a tree without git: everything but build output, as the tarball it came from had.
+tree_files() {
+  (cd "$src" && find . \( -path ./build -o -path './build-*' \) -prune -o -type f -print |
+     sed 's|^\./||' | LC_ALL=C sort)
+}
+case ${1-} in
+  --date) source_date; exit ;;
+  --files)
+    if in_git; then
+      git -C "$src" ls-files -co --exclude-standard
+    else
+      tree_files
+    fi
+    exit ;;
+esac
 
 out=${1:-build-dist}
-version=$(sed -n 's/^project(norvu VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+. tools/facts.sh  # version
 [ -n "$version" ] || { echo "dist.sh: no version in CMakeLists.txt's project()" >&2; exit 1; }
 name=norvu-$version
 epoch=$(source_date)
@@ -44,12 +58,11 @@ if in_git; then
       --add-virtual-file="$name/.source-date-epoch:$epoch
 " HEAD | gzip -9n >"$tarball.tmp"
 else
-  # Everything but build output, as the tarball this tree came from had it.
   tmp=$(mktemp -d)
   trap 'rm -rf "$tmp"' EXIT
   ln -s "$src" "$tmp/$name"
-  (cd "$tmp" && find -L "$name/" \( -path "$name/build" -o -path "$name/build-*" \) -prune -o \
-       \( -type f -print \) | LC_ALL=C sort >list &&
+  tree_files | sed "s|^|$name/|" >"$tmp/list"
+  (cd "$tmp" &&
    tar --create --no-recursion --dereference --files-from=list --format=gnu \
        --mtime="@$epoch" --owner=0 --group=0 --numeric-owner --mode='go-w') |
     gzip -9n >"$tarball.tmp"

@@ -18,7 +18,7 @@ build=${1:-build-win}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 prefix=$build/prefix
-. tools/facts.sh  # jobs, win_host
+. tools/facts.sh  # jobs, version, win_host
 host=$win_host
 
 die() { echo "windows.sh: $*" >&2; exit 1; }
@@ -26,14 +26,10 @@ die() { echo "windows.sh: $*" >&2; exit 1; }
 # Norvu's own licence goes into the zip beside the libraries' ones.
 [ -f "$root/LICENSE" ] || die "no LICENSE at the top of the source tree: the zip carries Norvu's licence"
 
-# The zip's entries carry the last commit's time (a fixed one outside a checkout). ld writes
-# SOURCE_DATE_EPOCH, when set, as a program's link time over --no-insert-timestamp: the builds
-# below run without it.
-epoch=${SOURCE_DATE_EPOCH:-}
-if [ -z "$epoch" ] && [ -e "$root/.git" ]; then
-  epoch=$(git log -1 --format=%ct)
-fi
-: "${epoch:=1767225600}"
+# The zip's entries carry the source's time, as the .deb's do (tools/dist.sh --date: the last
+# commit's, or the stamp an unpacked tarball carries). ld writes SOURCE_DATE_EPOCH, when set,
+# as a program's link time over --no-insert-timestamp: the builds below run without it.
+epoch=${SOURCE_DATE_EPOCH:-$(tools/dist.sh --date)}
 unset SOURCE_DATE_EPOCH
 
 tools/win-libs.sh "$prefix"
@@ -59,8 +55,7 @@ if ! { cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_
   die "norvu.exe did not build (log: $log)"
 fi
 
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-[ -n "$version" ] || die "no project version in $build/CMakeCache.txt"
+[ -n "$version" ] || die "no version in CMakeLists.txt's project()"
 name=norvu-$version-win64
 stage=$build/zip/$name
 rm -rf "$build/zip"

@@ -160,6 +160,26 @@ std::string configured_compat() {
   return text.substr(at, text.find('"', at) - at);
 }
 
+// The loader's own libSDL-1.2.so.0, in the folder above the side folder.
+std::string system_sdl() {
+  return fs::path(configured_compat()).parent_path().parent_path().string() + "/libSDL-1.2.so.0";
+}
+
+// Whether a libSDL-1.2 is sdl12-compat, by what it is: that library has calls of its own
+// (SDL12COMPAT_...), the classic one none.
+bool is_sdl12_compat(const std::string &library) {
+  return read_file(library).find("SDL12COMPAT_") != std::string::npos;
+}
+
+// Whether the side folder holds an sdl12-compat other than the system's library: beside a
+// classic system library (libsdl1.2-compat). Where the system's library is sdl12-compat itself,
+// that folder is missing or only links to it.
+bool side_compat() {
+  std::error_code e1, e2;
+  fs::path side = fs::canonical(configured_compat(), e1), sys = fs::canonical(system_sdl(), e2);
+  return !e1 && access(side.c_str(), R_OK) == 0 && (e2 || side != sys);
+}
+
 struct launch_case {
   const char *what;
   std::vector<std::string> args;  // after the launcher's own path
@@ -203,7 +223,7 @@ TEST(Launcher, RunsTheGameInItsDataFolder) {
   const std::string other = loaded_library("libm.so");
   ASSERT_NE(other, "");
   const std::string plain = "probe=unset\npreload=\nmethod=unset\n";
-  const std::vector<launch_case> cases = {
+  std::vector<launch_case> cases = {
     {"arguments intact, in order", {"a b", "", "-x", "*"}, {}, 0, "[a b]\n[]\n[-x]\n[*]\n" + plain},
     {"environment passed through", {}, {"NORVU_PROBE=hello world"}, 0,
      "probe=hello world\npreload=\nmethod=unset\n"},
@@ -216,15 +236,18 @@ TEST(Launcher, RunsTheGameInItsDataFolder) {
     {"scaling asked: earlier preloads kept", {},
      {"SDL12COMPAT_WINDOW_SCALING=2", "LD_PRELOAD=other.so"}, 0,
      "probe=unset\npreload=" + scaled_after + "\nmethod=nearest\n"},
-    {"scaling asked: sdl12-compat not preloaded twice", {},
-     {"SDL12COMPAT_WINDOW_SCALING=2", "LD_PRELOAD=compat"}, 0,
-     "probe=unset\npreload=compat\nmethod=nearest\n"},
     {"scaling asked: the player's method kept", {},
      {"SDL12COMPAT_WINDOW_SCALING=2", "SDL12COMPAT_SCALE_METHOD=linear"}, 0,
      "probe=unset\npreload=" + scaled + "\nmethod=linear\n"},
     {"empty scaling is no scaling", {}, {"SDL12COMPAT_WINDOW_SCALING="}, 0,
      "probe=unset\npreload=\nmethod=unset\n"},
   };
+  // Only a library that is there can be preloaded already.
+  if (have_compat) {
+    cases.push_back({"scaling asked: sdl12-compat not preloaded twice", {},
+                     {"SDL12COMPAT_WINDOW_SCALING=2", "LD_PRELOAD=compat"}, 0,
+                     "probe=unset\npreload=compat\nmethod=nearest\n"});
+  }
   stub_tree t;
   for (const launch_case &c : cases) {
     std::vector<std::string> argv = {t.file("games/norvu")};
@@ -286,12 +309,13 @@ const char *const no_display_line =
     "norvu: needs a graphical display, and neither DISPLAY nor WAYLAND_DISPLAY is set (to choose "
     "a video driver anyway, set SDL_VIDEODRIVER, e.g. SDL_VIDEODRIVER=x11)\n";
 
-// Both SDL 1.2 libraries: the system's, and sdl12-compat's from its side folder when there.
+// Every SDL 1.2 library there is: the system's, and sdl12-compat's from its side folder where
+// that is another one.
 std::vector<std::pair<std::string, std::string>> sdl_libraries() {
   std::vector<std::pair<std::string, std::string>> libs = {{"system SDL 1.2", "LD_LIBRARY_PATH"}};
-  std::string dir = fs::path(configured_compat()).parent_path().string();
-  if (!dir.empty() && access((dir + "/libSDL-1.2.so.0").c_str(), R_OK) == 0) {
-    libs.push_back({"sdl12-compat", "LD_LIBRARY_PATH=" + dir});
+  if (side_compat()) {
+    libs.push_back({"sdl12-compat", "LD_LIBRARY_PATH=" +
+                                        fs::path(configured_compat()).parent_path().string()});
   }
   return libs;
 }
@@ -386,9 +410,12 @@ TEST(NoDisplay, MakeRunsLauncherStartsTheGameWithADisplay) {
 // SDL12COMPAT_WINDOW_SCALING=2 doubles the window while the game still draws 200 x 450: every
 // pixel of the plain window's start screen comes back as a 2 x 2 block (the launcher asks for
 // whole pixels, so the well's one-pixel grid lines stay sharp), and q ends it with status 0.
+// The game runs on the side folder's sdl12-compat, which the launcher preloads, or on the
+// system's library where that is sdl12-compat itself.
 TEST(WindowScaling, DoublesTheWindowAndThePicture) {
-  if (configured_compat().empty() || access(configured_compat().c_str(), R_OK) != 0) {
-    GTEST_SKIP() << "sdl12-compat is not installed (Debian: libsdl1.2-compat)";
+  if (!side_compat() && !is_sdl12_compat(system_sdl())) {
+    GTEST_SKIP() << "no sdl12-compat: the system's SDL 1.2 is the classic library, and "
+                    "libsdl1.2-compat is not installed beside it";
   }
   xserver x;
   // The screen holds a doubled window whole, so that all of it can be read back.

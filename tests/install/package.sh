@@ -10,7 +10,7 @@ src=$1 out=$2
 fail=0
 rm -rf "$out"
 mkdir -p "$out"
-version=$(sed -n 's/^project(norvu VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+version=$(cd "$src" && . tools/facts.sh && echo "$version")
 name=norvu-$version
 
 "$src/tools/dist.sh" "$out/dist-1" >"$out/dist.log" 2>&1 &&
@@ -30,16 +30,19 @@ fi
 
 for copy in a b-longer-name; do
   mkdir -p "$out/$copy"
-  tar -xzf "$tarball" -C "$out/$copy"
 done
 unpacked=$out/a/$name
-[ ! -e "$unpacked/.git" ] || { echo "FAIL: the tarball holds .git"; fail=1; }
 
-# make deb in the unpacked copies and here, each in its own build folder.
+# make deb in the unpacked copies and here, each in its own build folder. The second copy is
+# unpacked and built under umask 0002, the group-writable default of a user in a group of their
+# own, as reprotest's umask variation does: the same bytes, and lintian (which make deb runs)
+# as clean, as under 0022.
 debs=""
 for tree in "$unpacked" "$out/b-longer-name/$name"; do
-  "$tree/tools/deb.sh" "$tree/build-deb" >"$tree.deb.log" 2>&1 || {
-    echo "FAIL: tools/deb.sh in $tree"; tail -n 30 "$tree.deb.log"; fail=1; }
+  case $tree in "$unpacked") mask=0022 ;; *) mask=0002 ;; esac
+  (umask $mask && tar -xzf "$tarball" -C "${tree%/*}" &&
+   "$tree/tools/deb.sh" "$tree/build-deb") >"$tree.deb.log" 2>&1 || {
+    echo "FAIL: tools/deb.sh in $tree under umask $mask"; tail -n 30 "$tree.deb.log"; fail=1; }
   debs="$debs $(ls "$tree"/build-deb/norvu_*.deb 2>/dev/null)"
 done
 if [ -z "$(git -C "$src" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
@@ -49,6 +52,7 @@ if [ -z "$(git -C "$src" status --porcelain --untracked-files=no 2>/dev/null)" ]
 else
   echo "note: the checkout has uncommitted changes; its .deb is not compared with the tarball's"
 fi
+[ ! -e "$unpacked/.git" ] || { echo "FAIL: the tarball holds .git"; fail=1; }
 set -- $debs
 first=$1
 for deb in "$@"; do

@@ -57,8 +57,8 @@ for n in 64 128 256; do
   cmp -s "$here/../../assets/icon-$n.png" "$tree/share/icons/hicolor/${n}x$n/apps/norvu.png" || {
     echo "FAIL: the ${n}x$n icon differs from assets/icon-$n.png"; fail=1; }
 done
-gzip -dc "$tree/share/man/man6/norvu.6.gz" | cmp -s - "$here/../../dist/norvu.6" || {
-  echo "FAIL: share/man/man6/norvu.6.gz is not dist/norvu.6"; fail=1; }
+gzip -dc "$tree/share/man/man6/norvu.6.gz" | cmp -s - "$build/dist/norvu.6" || {
+  echo "FAIL: share/man/man6/norvu.6.gz is not the configured manual page"; fail=1; }
 gzip -dc "$tree/share/doc/norvu/changelog.gz" | cmp -s - "$build/dist/changelog" || {
   echo "FAIL: share/doc/norvu/changelog.gz is not the configured changelog"; fail=1; }
 
@@ -101,17 +101,12 @@ if [ "$mode" = deb ]; then
   if ! grep -q '^NORVU_HOMEPAGE:STRING=.' "$build/CMakeCache.txt" && [ -n "$(field Homepage)" ]; then
     echo "FAIL: Homepage '$(field Homepage)' though none is configured"; fail=1
   fi
-  # Debian's package checker, pedantic: no error and no warning. Only what the design itself
-  # causes is overridden (share/lintian/overrides/norvu, each with its reason).
-  lint=$(lintian --pedantic "$deb" 2>&1 | grep -v '^running with root privileges is not recommended!$' || true)
-  echo "$lint" | grep -q '^[EW]: ' && { echo "FAIL: lintian --pedantic:"; echo "$lint"; fail=1; }
-  [ -n "$lint" ] && echo "lintian --pedantic says:" && echo "$lint"
-  # The metainfo, the desktop entry it launches and the icons, as a software centre reads them;
-  # with the network allowed, as a packager runs it: nothing is fetched unless a web address
-  # was configured, which must then be reachable.
-  if ! out_tree=$(appstreamcli validate-tree --strict --explain "$out/root" 2>&1); then
-    echo "FAIL: appstreamcli validate-tree of the unpacked package"; echo "$out_tree"; fail=1
-  fi
+  # Debian's package checker, as make deb runs it. Only what the design itself causes is
+  # overridden (share/lintian/overrides/norvu, each with its reason), and only what this
+  # lintian raises.
+  "$here/../../tools/lint-deb.sh" "$deb" || { echo "FAIL: lintian --pedantic"; fail=1; }
+  # The metainfo, the desktop entry it launches and the icons, as a software centre reads them.
+  sh "$here/appstream.sh" validate-tree "$out/root" || fail=1
   # Files owned by root, whoever built the package.
   if dpkg-deb -c "$deb" | awk '{print $2}' | grep -v '^root/root$' >/dev/null; then
     echo "FAIL: files not owned by root/root:"; dpkg-deb -c "$deb" | grep -v ' root/root '; fail=1

@@ -66,10 +66,14 @@ fi
 found=$(login 'command -v norvu')
 [ -z "$found" ] || { echo "FAIL: norvu is still on the PATH after the uninstall: $found"; fail=1; }
 
-# A system prefix keeps Debian's games folder, and the menu finds the launcher by name.
+# A system prefix keeps Debian's games folder, and the menu finds the launcher by name. Run
+# under a group-writable umask (0002): what it installs for everyone is still writable by root
+# alone, folders and files alike.
 sys=$out/system
-DESTDIR=$sys "${CMAKE:-cmake}" --install "$build" --prefix /usr/local >"$out/system.log" 2>&1 || {
+(umask 0002 && DESTDIR=$sys "${CMAKE:-cmake}" --install "$build" --prefix /usr/local) >"$out/system.log" 2>&1 || {
   echo "FAIL: cmake --install --prefix /usr/local with DESTDIR"; cat "$out/system.log"; fail=1; }
+writable=$(find "$sys/usr/local" -mindepth 1 -perm /022)
+[ -z "$writable" ] || { echo "FAIL: installed under umask 0002, writable by others:"; echo "$writable"; fail=1; }
 [ -x "$sys/usr/local/games/norvu" ] && [ ! -e "$sys/usr/local/bin" ] || {
   echo "FAIL: a /usr/local install does not put the launcher in /usr/local/games alone"; fail=1; }
 grep -qx 'Exec=norvu' "$sys/usr/local/share/applications/norvu.desktop" || {

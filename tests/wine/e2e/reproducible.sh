@@ -7,12 +7,13 @@ src=$1 zip=$2 work=$3
 rm -rf "$work"
 copy=$work/elsewhere/a-longer-path/norvu
 mkdir -p "$copy"
-# The checkout's files as they are now, tracked or new; not its build folders.
-(cd "$src" && git ls-files -co --exclude-standard -z | xargs -0 tar -cf - --no-recursion) |
-  tar -xf - -C "$copy"
-# The same tarballs, and the same time for the zip's entries as the checkout's build took.
+# The source's files as they are now (a checkout's tracked or new ones, an unpacked tarball's
+# own); not its build folders.
+"$src/tools/dist.sh" --files >"$work/files"
+(cd "$src" && tar -cf - --no-recursion --files-from="$work/files") | tar -xf - -C "$copy"
+# The same tarballs, and the same time for the zip's entries as the source's build took.
 export NORVU_WIN_SOURCES="${NORVU_WIN_SOURCES:-$src/../shared/win-sources}"
-export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$src" log -1 --format=%ct)}"
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$("$src/tools/dist.sh" --date)}"
 "$copy/tools/windows.sh" "$copy/build-win" >"$work/windows.log" 2>&1 || {
   tail -n 30 "$work/windows.log"
   echo "FAIL: make windows did not work in $copy"
