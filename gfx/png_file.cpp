@@ -60,9 +60,10 @@ static long file_offset(const png_source &s, long pos) {
 }
 
 // SDL_image's PNG reader never looks at how much a read delivered: past the end of a file cut
-// short, libpng would meet the last chunk header again and again, for ever. Whatever lies past
-// the end therefore reads as zeros (and the short count is reported): libpng soon finds an
-// invalid chunk or a bad checksum there and gives up.
+// short, libpng would meet the last chunk header again and again, for ever. A read that the
+// file cannot fill therefore comes back as zeros, whole (and its short count is reported):
+// libpng soon finds an invalid chunk, a stream that is not zlib or a bad checksum there and
+// gives up, rather than reading on through whatever length a damaged header claims.
 static int read_or_zeros(SDL_RWops *rw, void *ptr, int size, int count) {
   if (size <= 0 || count <= 0) return 0;
   png_source &s = *source_of(rw);
@@ -80,7 +81,7 @@ static int read_or_zeros(SDL_RWops *rw, void *ptr, int size, int count) {
     s.pos += static_cast<long>(n);
     if (n < run) break;
   }
-  memset(out + got, 0, want - got);
+  if (got < want) memset(out, 0, want);
   return static_cast<int>(got / static_cast<size_t>(size));
 }
 
