@@ -10,7 +10,7 @@ export JOBS
 MAKEFLAGS += --no-print-directory
 QUIET_CMAKE = -DCMAKE_RULE_MESSAGES=OFF
 
-.PHONY: all run test bench install uninstall deb dist windows clean FORCE
+.PHONY: all run test test-root bench install uninstall deb dist windows clean FORCE
 
 all: $(BUILD)/norvu
 
@@ -27,6 +27,12 @@ run: all
 test:
 	@tools/deps.sh test
 	@tools/run-tests.sh
+
+# make test again in a fresh Debian 13 root made from this checkout, without network (as root;
+# tools/debian-root.sh): what CI runs after make test. SUITE=bookworm: a fresh Debian 12.
+SUITE ?= trixie
+test-root:
+	@tools/debian-root.sh $(SUITE)
 
 bench:
 	@tools/deps.sh bench

@@ -22,15 +22,15 @@ rm -rf "$results"
 mkdir -p "$results"
 
 # The libraries to measure, and the folder that puts sdl12-compat first (empty: the system's).
-if [ "$system_sdl_kind" = classic ]; then
+if [ "$sdl_system" = classic ]; then
   libs=classic
-  compat_path=$compat_side
-  [ -z "$compat_side" ] || libs="classic compat"
+  compat_path=$sdl_side
+  [ -z "$sdl_side" ] || libs="classic compat"
 else
   libs=compat
   compat_path=""
 fi
-echo "== Libraries: $libs (system: $system_sdl_kind${compat_side:+; sdl12-compat in $compat_side})"
+echo "== Libraries: $libs (system: $sdl_system${sdl_side:+; sdl12-compat in $sdl_side})"
 
 # Runs a command with the classic library or with sdl12-compat.
 with_lib() {
@@ -72,7 +72,7 @@ done
 
 echo "== The whole program under Xvfb"
 python3 -B bench/whole_program.py "$build" "$results/whole.json" --libs "$libs" \
-  --compat-dir "$compat_path" --system-sdl "$system_sdl"
+  --compat-dir "$compat_path" --system-sdl "$sdl_lib"
 
 # NORVU_BENCH_SUFFIX=-NAME writes docs/performance-NAME.md and docs/latency-NAME.png instead,
 # for a second machine's page beside the first.

@@ -1,6 +1,6 @@
 #!/bin/sh
 # deps.sh -- installs the Debian packages a make target needs, and only those missing.
-# Usage: tools/deps.sh build|test|bench|deb|windows
+# Usage: tools/deps.sh build|test|bench|deb|windows|root
 # When every package is present no package tool runs, so it works offline and without root.
 # Otherwise it prints one line naming what it installs and one when it is done; apt's own
 # output goes to build-logs/deps.log, shown only when the install fails.
@@ -9,30 +9,55 @@ cd "$(dirname "$0")/.."
 
 # The package sets, one list each.
 build="cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev fonts-roadgeek"
-test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev libsdl1.2-compat imagemagick dpkg-dev file desktop-file-utils appstream man-db lintian fonts-dejavu-core fonts-liberation fonts-urw-base35 fonts-noto-core"
+test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev imagemagick dpkg-dev file desktop-file-utils appstream man-db lintian fonts-dejavu-core fonts-liberation fonts-urw-base35 fonts-noto-core"
 bench="$test libbenchmark-dev gnuplot-nox libxext-dev python3 valgrind xauth"
 deb="$build dpkg-dev file lintian"
 # The Windows build (cross compiler, MinGW zlib, zip) and its tests (wine, GoogleTest's sources).
+# g++, libpng-dev and icoutils draw and pack the program's icon. wine brings the 64-bit loader
+# itself (wine64 where the release still has that package).
 windows="cmake make pkg-config fonts-roadgeek g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev zip git g++ libpng-dev icoutils"
-windows_test="$windows wine wine64 googletest xvfb xdotool unzip"
+windows_test="$windows wine googletest xvfb xdotool unzip"
+# sdl12-compat as a library of its own, for the tests' second SDL 1.2, is wanted only beside a
+# classic system library; where the system library is sdl12-compat this package is only a
+# transitional one.
+sdl_side_package=libsdl1.2-compat
+# The Debian root of tools/debian-root.sh.
+root="mmdebstrap"
 
-case "${1:-build}" in
+set_name=${1:-build}
+case "$set_name" in
   build) want=$build ;;
-  test) want="$test $windows_test" ;;
+  test) want=$test ;;
   bench) want=$bench ;;
   deb) want=$deb ;;
   windows) want=$windows ;;
-  *) echo "deps.sh: unknown set '$1' (build, test, bench, deb or windows)" >&2; exit 2 ;;
+  root) want=$root ;;
+  *) echo "deps.sh: unknown set '$set_name' (build, test, bench, deb, windows or root)" >&2; exit 2 ;;
 esac
 
-missing=""
-for p in $want; do
-  case " $missing " in *" $p "*) continue ;; esac
-  # dpkg-query prints "install ok installed" for a package that is fully there.
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-    missing="$missing $p"
+# Prints those of the packages given that are not fully installed.
+missing_of() {  # package...
+  for p in "$@"; do
+    case " $missing " in *" $p "*) continue ;; esac  # already listed
+    # dpkg-query prints "install ok installed" for a package that is fully there.
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || printf ' %s' "$p"
+  done
+}
+# The packages missing from the set; for the tests also the Windows build's, where its phase
+# runs (its tarballs are there, or always in CI: tools/run-tests.sh); for the tests and the
+# benchmarks sdl12-compat, where the system library is the classic one.
+. tools/facts.sh
+wanted() {
+  missing=""
+  missing=$(missing_of $want)
+  if [ "$1" = test ] && { [ -d "$win_sources" ] || [ "${CI:-}" = true ]; }; then
+    missing="$missing$(missing_of $windows_test)"
   fi
-done
+  case $1 in
+    test|bench) [ "$sdl_system" != classic ] || missing="$missing$(missing_of $sdl_side_package)" ;;
+  esac
+}
+wanted "$set_name"
 [ -z "$missing" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
@@ -46,15 +71,25 @@ fi
 
 log="build-logs/deps.log"
 mkdir -p build-logs
-echo "deps: installing$missing${sudo:+ (with sudo)}; apt's output in $log"
 t0=$(date +%s)
 export DEBIAN_FRONTEND=noninteractive
 # Waits for a package tool that holds the lock instead of failing at once.
 apt="$sudo apt-get -o DPkg::Lock::Timeout=300"
-if ! { $apt update && $apt install -y --no-install-recommends $missing; } >"$log" 2>&1; then
-  tail -n 40 "$log" | sed 's/^/    | /' >&2
-  echo "deps: could not install:$missing (full output in $log)" >&2
-  echo "deps: install them by hand (apt-get install$missing) and run make again" >&2
-  exit 1
+install() {  # package...
+  echo "deps: installing $*${sudo:+ (with sudo)}; apt's output in $log"
+  if ! { $apt update && $apt install -y --no-install-recommends "$@"; } >>"$log" 2>&1; then
+    tail -n 40 "$log" | sed 's/^/    | /' >&2
+    echo "deps: could not install: $* (full output in $log)" >&2
+    echo "deps: install them by hand (apt-get install $*) and run make again" >&2
+    exit 1
+  fi
+}
+: >"$log"
+install $missing
+# On a fresh machine the system's SDL 1.2 is known only once the set above brought it in.
+if [ "$sdl_system" = none ]; then
+  . tools/facts.sh
+  wanted "$set_name"
+  [ -z "$missing" ] || install $missing
 fi
 echo "deps: installed in $(( $(date +%s) - t0 )) s"

@@ -1,28 +1,27 @@
 #!/bin/sh
-# run-tests.sh -- builds and runs every test: what make test and CI run.
+# run-tests.sh -- runs every test phase: what make test and CI run.
 # Usage: tools/run-tests.sh [PHASE...]   (default: every phase, in this order)
-#   build         build/: the player's build with every test (ctest), the soak at 200,000 events
-#   sdl12-compat  the same ctest in build/ again, with sdl12-compat's libSDL-1.2 loaded first
-#   asan          build-asan/: AddressSanitizer + UndefinedBehaviorSanitizer, no recovery, leak
-#                 check at every exit; every test but the install ones (those run the
-#                 packaged launcher, which cannot load an ASan binary); the soak at 1,000,000
-#                 events and 1,000 complete games
-#   tsan          build-tsan/: ThreadSanitizer, the timer race (tests/threads)
-#   windows       build-win/: the cross-built zip (tools/windows.sh --tests); the unit tests
-#                 built as Windows programs and run by ctest through wine (build-win/tests),
-#                 then the zip's norvu.exe under wine on Xvfb beside the Linux build
-#                 (build-win/host, label wine): each data file missing, the start screen, the
-#                 keys, both ways out, the zip's files and imports, the same zip from elsewhere
+#   build         the player's build with every test, on the system's SDL 1.2
+#   sdl12-compat  the same tests on sdl12-compat's side library; only where the system library
+#                 is the classic one (where it is sdl12-compat, the build phase has tested it)
+#   asan          AddressSanitizer + UndefinedBehaviorSanitizer, every test but the install ones
+#   tsan          ThreadSanitizer, the timer race; on the classic library only (below)
+#   windows       the cross-built zip (tools/windows.sh --tests), its unit tests under wine and
+#                 its norvu.exe under wine on Xvfb; only where the Windows tarballs are
+#                 ($NORVU_WIN_SOURCES, else ../shared/win-sources), and always when CI=true
 #
-# Each phase prints a line when it starts, a progress line at least every 20 s (and each failing
-# test as it ends), and a line when it ends; its full output goes to build-logs/PHASE.log, and
-# the failing tests' output or the log's tail is shown. Every phase runs even when an earlier
+# What each phase builds and runs, with which flags and environment, is its preset in
+# CMakePresets.json (ctest --preset asan runs that phase's tests by hand). This script keeps
+# the rest: the order of the phases, which of them this machine skips, a line when each starts,
+# a progress line at least every 20 s (and each failing test as it ends), a line when it ends,
+# and the summary. Each phase's full output goes to build-logs/PHASE.log; its counts come from
+# ctest's JUnit file (build-logs/PHASE-PRESET.junit.xml). A failing phase shows its failing tests and the first one's output (where
+# the seed and the board are printed), or the log's tail. Every phase runs even when an earlier
 # one failed, a phase that ran no test has failed, and the script ends non-zero if any failed.
-# The sanitizers' settings and suppressions are the sanitizer builds' own test properties
-# (NORVU_TEST_ENV in CMakeLists.txt), so ctest run by hand in build-asan/ behaves the same.
 #
 # A phase is a function phase_NAME (hyphens as underscores) that calls phase_start, then
-# build_tree and run_ctest (or its own steps), then phase_end; list it in all_phases.
+# build_preset and run_preset (or its own steps), then phase_end, or phase_skip alone; list it
+# in all_phases.
 set -u
 cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
@@ -30,12 +29,13 @@ root=$(pwd)
 logs=$root/build-logs
 mkdir -p "$logs"
 all_phases="build sdl12-compat asan tsan windows"
-ctest="ctest --output-on-failure -j $jobs"
 tick=20  # seconds between progress lines
 
 total_pass=0
 total_fail=0
+total_skip=0
 failed_phases=""
+skipped_phases=""
 
 # ---- A phase's start, progress and end lines.
 
@@ -44,8 +44,16 @@ phase_start() {  # name description
   phase=$1
   log=$logs/$1.log
   : >"$log"
+  failures=$log.failures
+  : >"$failures"
   phase_t0=$(date +%s)
   printf '%-13s started  %s\n' "$1" "$2"
+}
+
+# A phase this machine does not run: its one line.
+phase_skip() {  # name reason
+  printf '%-13s skipped  %s\n' "$1" "$2"
+  skipped_phases="$skipped_phases $1"
 }
 
 # Prints the phase's closing line; on failure also its failing tests or the tail of its log.
@@ -57,14 +65,8 @@ phase_end() {  # ok(0/1) detail
   fi
   printf '%-13s FAILED   %s, %s (log: %s)\n' "$phase" "$2" "$took" "${log#"$root"/}"
   failed_phases="$failed_phases $phase"
-  if grep -q 'The following tests FAILED' "$log" 2>/dev/null; then
-    sed -n '/The following tests FAILED/,/^Errors while running/p' "$log" | sed '$d' | head -n 40
-    # The output of the first failing test, where the seed and the board are printed.
-    first=$(sed -n '/The following tests FAILED/{n;p;}' "$log" | sed 's/^[[:space:]]*[0-9]* - \([^ ]*\).*/\1/')
-    [ -n "$first" ] && awk -v t="$first" '
-      show && /Test +#[0-9]+:|^[[:space:]]*Start [0-9]+:/ {exit}
-      /Test +#[0-9]+:/ && index($0, t) && /\*\*\*/ {show=1}
-      show {print "    | " $0; if (++n >= 60) exit}' "$log"
+  if [ -s "$failures" ]; then
+    head -n 40 "$failures"
   else
     tail -n 40 "$log" | sed 's/^/    | /'
   fi
@@ -133,43 +135,91 @@ watched() {  # kind(build|ctest) command...
   return "$status"
 }
 
-# ---- Building and testing a tree.
+# ---- Building and testing a preset.
 
-# Configures and builds one target of a tree (all: every test); 0 when it built.
-build_tree() {  # dir target cmake-args...
-  watched build sh -c 'd=$1 t=$2; shift 2
-    cmake -S . -B "$d" -DNORVU_TESTS=ON "$@" && cmake --build "$d" -j "$0" --target "$t"' "$jobs" "$@"
+# Configures and builds a preset's tree; 0 when it built.
+build_preset() {  # preset
+  watched build sh -c 'cmake --preset "$1" && cmake --build --preset "$1" -j "$0"' "$jobs" "$1"
 }
 
-# Reads ctest's closing lines in the log: sets n_run, n_failed and n_skipped.
-ctest_counts() {
-  n_run=$(sed -n 's/.*tests failed out of \([0-9][0-9]*\).*/\1/p' "$log" | tail -n 1)
-  n_failed=$(sed -n 's/.* \([0-9][0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
-  n_skipped=$(grep -c '(Skipped)$' "$log" || true)
-  : "${n_run:=0}" "${n_failed:=0}"
+# Reads a JUnit file of ctest: sets n_pass, n_fail and n_skip, and writes the failing tests'
+# names, then the first one's output, to the phase's failures file. A test ctest could not
+# start is a failure (ctest's file lists it as skipped); one that skipped itself (GoogleTest's
+# GTEST_SKIP, through SKIP_REGULAR_EXPRESSION) or is disabled is skipped.
+junit_counts() {  # file
+  counts=$(awk -v failures="$failures" '
+    function unxml(s) {
+      gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "'\''", s)
+      gsub(/&amp;/, "\\&", s); return s
+    }
+    function settle() {
+      if (name == "") return
+      if (state == "skip") skip++
+      else if (state == "pass") pass++
+      else {
+        fail++; print "    failed: " name >>failures
+        # The output shown is that of the first test that ran and failed, else of the first
+        # that could not start.
+        if (state == "fail" && ran == "") { ran = name; for (i = 1; i <= n; i++) ran_out[i] = out[i]; ran_n = n }
+        if (state == "notrun" && other == "") { other = name; for (i = 1; i <= n; i++) other_out[i] = out[i]; other_n = n }
+      }
+      name = ""
+    }
+    /<testcase / {
+      settle()
+      name = $0; sub(/.*<testcase name="/, "", name); sub(/".*/, "", name); name = unxml(name)
+      status = $0; sub(/.* status="/, "", status); sub(/".*/, "", status)
+      state = status == "fail" ? "fail" : status == "run" ? "pass" : "skip"
+      capture = 0; n = 0
+    }
+    /<skipped message="/ && state == "skip" {
+      msg = $0; sub(/.*<skipped message="/, "", msg)
+      if (msg !~ /^SKIP_/) state = "notrun"  # not found, or a failed fixture: a failure
+    }
+    /<system-out>/ { capture = 1 }
+    capture {
+      line = $0; sub(/.*<system-out>/, "", line)
+      stop = sub(/<\/system-out>.*/, "", line)
+      if (n < 60) out[++n] = "    | " unxml(line)
+      if (stop) capture = 0
+    }
+    END {
+      settle()
+      if (ran == "") { ran = other; ran_n = other_n; for (i = 1; i <= ran_n; i++) ran_out[i] = other_out[i] }
+      if (ran != "") {
+        print "    output of " ran ":" >>failures
+        for (i = 1; i <= ran_n; i++) print ran_out[i] >>failures
+      }
+      printf "%d %d %d\n", pass, fail, skip
+    }' "$1" 2>/dev/null)
+  set -- ${counts:-0 0 0}
+  n_pass=$1 n_fail=$2 n_skip=$3
 }
 
-# Runs ctest in a tree, with any NAME=value settings before the ctest command put in its
-# environment by env; adds its counts to the totals; sets ct_ok and ct_detail.
-run_ctest() {  # dir [NAME=value...] ctest [ctest-args...]
-  dir=$1
-  shift
-  watched ctest sh -c 'cd "$0" && exec env "$@"' "$dir" "$@"
+# Runs a test preset in the tree its configure preset makes, with any further ctest arguments;
+# adds its counts to the totals; sets ct_ok and ct_detail.
+run_preset() {  # preset [ctest-args...]
+  junit=$logs/$phase-$1.junit.xml
+  rm -f "$junit"
+  watched ctest ctest --preset "$@" -j "$jobs" --output-junit "$junit"
   ct_ok=$?
-  ctest_counts
-  [ "$n_run" -eq 0 ] && ct_ok=1  # a phase that ran no test has not passed
-  total_pass=$((total_pass + n_run - n_failed - n_skipped))
-  total_fail=$((total_fail + n_failed))
-  ct_detail="$((n_run - n_failed - n_skipped)) passed, $n_failed failed, $n_skipped skipped"
+  junit_counts "$junit"
+  [ $((n_pass + n_fail)) -eq 0 ] && ct_ok=1  # a phase that ran no test has not passed
+  [ "$n_fail" -eq 0 ] || ct_ok=1
+  total_pass=$((total_pass + n_pass))
+  total_fail=$((total_fail + n_fail))
+  total_skip=$((total_skip + n_skip))
+  ct_detail="$n_pass passed, $n_fail failed"
+  [ "$n_skip" -eq 0 ] || ct_detail="$ct_detail, $n_skip skipped"
 }
 
 # ---- The phases.
 
 phase_build() {
-  phase_start build "build/: the player's build with every test, the soak at 200,000 events"
-  if build_tree build all -DNORVU_SOAK_EVENTS=200000; then
+  phase_start build "build/: the player's build with every test, on the system's SDL 1.2 ($sdl_system)"
+  if build_preset build; then
     built_main=0
-    run_ctest build $ctest
+    run_preset build
     phase_end "$ct_ok" "$ct_detail"
   else
     built_main=1
@@ -178,33 +228,54 @@ phase_build() {
 }
 
 phase_sdl12_compat() {
+  # Not a phase of its own where sdl12-compat is the system library: nothing is left untested.
+  if [ "$sdl_system" = sdl12-compat ]; then
+    printf '%-13s n/a      the system'"'"'s SDL 1.2 is sdl12-compat: the build phase ran on it\n' sdl12-compat
+    return
+  fi
   phase_start sdl12-compat "the same tests on sdl12-compat ($compat_dir)"
-  if [ ! -e "$compat_dir/libSDL-1.2.so.0" ]; then
-    echo "no $compat_dir/libSDL-1.2.so.0 (Debian package libsdl1.2-compat)" >"$log"
+  # Run alone, it builds the tree the build phase would have.
+  if [ -z "${built_main:-}" ]; then
+    build_preset build
+    built_main=$?
+  fi
+  if [ -z "$sdl_side" ]; then
+    echo "no sdl12-compat in $compat_dir beside the classic library (Debian package libsdl1.2-compat)" >"$log"
     phase_end 1 "sdl12-compat is not installed"
   elif [ "${built_main:-1}" -ne 0 ]; then
     phase_end 1 "not run: build/ did not build"
   else
-    run_ctest build "LD_LIBRARY_PATH=$compat_dir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" $ctest
+    run_preset sdl12-compat
     phase_end "$ct_ok" "$ct_detail"
   fi
 }
 
 phase_asan() {
   phase_start asan "build-asan/: memory errors, undefined behaviour and leaks, the soak at 1,000,000 events"
-  if build_tree build-asan all -DNORVU_SANITIZE=address,undefined -DNORVU_SOAK_EVENTS=1000000 \
-       -DNORVU_SOAK_GAMES=1000; then
-    run_ctest build-asan $ctest -LE install
+  if build_preset asan; then
+    run_preset asan
     phase_end "$ct_ok" "$ct_detail"
   else
     phase_end 1 "build failed"
   fi
 }
 
+# The timer race runs on the classic library only. On sdl12-compat (the system library of
+# Debian 13), SDL_Init makes SDL2 take two of its own mutexes in both orders, and ThreadSanitizer
+# reports a lock-order inversion. libSDL2 keeps no frame pointers, so each of the report's stacks
+# goes from pthread_mutex_lock through one frame of libSDL2 straight to our caller (the
+# fixture's SDL_Init). A deadlock suppression matches a report by any frame of its stacks: the
+# only frames it could name are libSDL2's, which would hide as well a cycle through a lock of
+# ours held around an SDL call, or our own. Neither is acceptable, and turning off deadlock
+# detection there would hide ours too.
 phase_tsan() {
+  if [ "$sdl_system" != classic ]; then
+    phase_skip tsan "the timer race runs on the classic SDL 1.2 only; the system's is $sdl_system"
+    return
+  fi
   phase_start tsan "build-tsan/: the timer thread against the main thread"
-  if build_tree build-tsan timer_race -DNORVU_SANITIZE=thread -DNORVU_RACE_SECONDS=5; then
-    run_ctest build-tsan $ctest -L threads
+  if build_preset tsan; then
+    run_preset tsan
     phase_end "$ct_ok" "$ct_detail"
   else
     phase_end 1 "build failed"
@@ -212,14 +283,18 @@ phase_tsan() {
 }
 
 phase_windows() {
+  if [ ! -d "$win_sources" ] && [ "${CI:-}" != true ]; then
+    phase_skip windows "no Windows tarballs at $win_sources: README, \"Windows\", says where to get them"
+    return
+  fi
   phase_start windows "build-win/: norvu.exe and the player's zip, tested under wine"
-  if watched build tools/windows.sh --tests; then
-    # A test program that passed can still end with status 137: wineserver kills a process
-    # whose exit takes it more than a second, which happens now and then under wine alone
-    # (about one run in a hundred here). Such a test gets one more run.
-    run_ctest build-win/tests $ctest --repeat until-pass:2
+  if [ ! -d "$win_sources" ]; then
+    echo "no Windows tarballs at $win_sources (CI=true runs every phase)" >"$log"
+    phase_end 1 "no tarballs at $win_sources"
+  elif watched build tools/windows.sh --tests; then
+    run_preset windows
     unit_ok=$ct_ok unit_detail=$ct_detail
-    run_ctest build-win/host $ctest -L wine
+    run_preset windows-zip
     [ "$unit_ok" -eq 0 ] || ct_ok=1
     phase_end "$ct_ok" "unit tests under wine: $unit_detail; the zip: $ct_detail"
   else
@@ -234,6 +309,15 @@ for p in ${*:-$all_phases}; do
     *) echo "run-tests.sh: unknown phase '$p' (one of: $all_phases)" >&2; exit 2 ;;
   esac
 done
-echo "all phases: $(( $(date +%s) - t_all )) s${failed_phases:+; failed:$failed_phases}"
-echo "tests: $total_pass passed, $total_fail failed"
+echo "all phases: $(( $(date +%s) - t_all )) s${failed_phases:+; failed:$failed_phases}${skipped_phases:+; skipped:$skipped_phases}"
+# A skipped phase counts as one skipped (its tests were never listed), beside skipped tests.
+n_phases=$(echo $skipped_phases | wc -w)
+line="tests: $total_pass passed, $total_fail failed"
+if [ $((total_skip + n_phases)) -gt 0 ]; then
+  what=""
+  [ "$n_phases" -eq 0 ] || what="phase$([ "$n_phases" -eq 1 ] || echo s)$skipped_phases"
+  [ "$total_skip" -eq 0 ] || what="${what:+$what; }$total_skip test$([ "$total_skip" -eq 1 ] || echo s)"
+  line="$line, $((total_skip + n_phases)) skipped ($what)"
+fi
+echo "$line"
 [ -z "$failed_phases" ]

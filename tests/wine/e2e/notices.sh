@@ -8,7 +8,7 @@ set -eu
 zip=$1
 shift
 src=$(cd "$(dirname "$0")/../../.." && pwd)
-. "$src/tools/facts.sh"  # win_host
+win_host=$(cd "$src" && . tools/facts.sh && echo "$win_host")
 name=$(basename "$zip" .zip)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,0 +1,97 @@
+#!/bin/sh
+# debian-root.sh -- what make test-root runs: the README's test command in a fresh Debian root,
+# from a clone of this checkout, so that CI proves the release a new machine gets.
+# Usage: tools/debian-root.sh [SUITE]   (default trixie, Debian 13; as root)
+#
+# The root's base (the suite with only git and make, as a new user's machine has) is made once
+# with mmdebstrap from the Debian archive this machine's apt uses, and kept outside the clone in
+# $NORVU_ROOT_CACHE (default /var/cache/norvu), with the packages the tests download, so a
+# second run downloads only apt's indexes; a base older than a week is made again, so that the
+# root stays what a machine installed today gets. Each run unpacks the base afresh in that folder, clones this
+# checkout into it (with the working tree's uncommitted changes on top), copies in the Windows
+# tarballs when ../shared/win-sources holds them, installs the test packages (tools/deps.sh
+# test, in a mount namespace of its own), and then runs make test in private mount, network
+# and process namespaces: the root's X servers and their sockets never meet this machine's.
+# CI and JOBS are handed in. Exits with make test's status.
+set -eu
+cd "$(dirname "$0")/.."
+src=$(pwd)
+suite=${1:-trixie}
+cache=${NORVU_ROOT_CACHE:-/var/cache/norvu}
+base=$cache/$suite-base.tar
+archives=$cache/$suite-apt
+root=$cache/$suite-root
+. tools/facts.sh  # jobs, win_sources
+
+die() { echo "debian-root.sh: $*" >&2; exit 1; }
+[ "$(id -u)" -eq 0 ] || die "needs root (mmdebstrap, chroot and unshare)"
+mkdir -p "$cache" "$archives/partial" build-logs
+log=$src/build-logs/debian-root.log
+: >"$log"
+t0=$(date +%s)
+
+# The archive of this machine's own Debian entries, the same mirror for the other suite.
+[ -z "$(find "$base" -mtime +7 2>/dev/null)" ] || rm -f "$base"
+if [ ! -s "$base" ]; then
+  mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Label: Debian' 'Target-Of: deb' \
+             'Identifier: Packages' | head -n 1)
+  [ -n "$mirror" ] || die "no Debian archive among apt's sources (/etc/apt/sources.list.d)"
+  command -v mmdebstrap >/dev/null || tools/deps.sh root
+  echo "root: making the $suite base from $mirror (once; kept in $base)"
+  rm -f "$base.part"
+  if ! mmdebstrap --variant=apt --format=tar --include=git,make,ca-certificates "$suite" \
+         "$base.part" "$mirror" >>"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    die "mmdebstrap failed (log: $log)"
+  fi
+  mv "$base.part" "$base"
+fi
+
+rm -rf "$root"
+mkdir -p "$root"
+tar -xf "$base" -C "$root"
+cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+
+# A user's clone, at /build/norvu, with this working tree's changes; the tarballs beside it
+# where the README puts them (../shared/win-sources), not writable.
+# (An unpacked source tarball, without git, is copied as it is, less its build folders.)
+if [ -e .git ]; then
+  git clone -q "$src" "$root/build/norvu"
+  git ls-files -z -m -o --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$root/build/norvu"
+else
+  mkdir -p "$root/build/norvu"
+  tar --exclude='./build' --exclude='./build-*' -cf - . | tar -xf - -C "$root/build/norvu"
+fi
+if [ -d "$win_sources" ]; then
+  mkdir -p "$root/build/shared"
+  cp -r "$win_sources" "$root/build/shared/win-sources"
+  chmod -R a-w "$root/build/shared/win-sources"
+fi
+
+# In the new namespaces: the kernel's file systems, then the command in the root as root.
+inside() {  # command
+  cat <<EOF
+set -e
+mount --make-rprivate /
+mount -t proc proc "$root/proc"
+mount --rbind /sys "$root/sys"
+mount --rbind /dev "$root/dev"
+mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+mount --bind "$archives" "$root/var/cache/apt/archives"
+ip link set lo up 2>/dev/null || true
+exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+  LANG=C.UTF-8 CI="${CI:-}" JOBS="$jobs" sh -c 'cd /build/norvu && $1'
+EOF
+}
+
+echo "root: $suite in $root; installing the test packages"
+if ! unshare --mount --fork sh -c "$(inside "tools/deps.sh test")" >>"$log" 2>&1; then
+  tail -n 30 "$log" >&2
+  die "the test packages did not install (log: $log)"
+fi
+echo "root: packages in $(( $(date +%s) - t0 )) s; make test, without network"
+status=0
+unshare --mount --net --pid --fork sh -c "$(inside "make test")" || status=$?
+echo "root: $suite done in $(( $(date +%s) - t0 )) s, status $status (logs: $root/build/norvu/build-logs)"
+exit "$status"
