@@ -13,17 +13,26 @@
 
 #include "app/fail.h"
 #include "app/input.h"
+#include "app/video_driver.h"
+#include "app/x_watch.h"
 #include "game/state.h"
+#include "gfx/font_check.h"
 #include "gfx/layers.h"
 #include "gfx/sprites.h"
 #include "gfx/status.h"
 
-// Opens the font at a size, or ends the process with the message for that size.
-static void open_font(int points) {
+// Opens the font at a size and checks that it draws what is drawn at that size inside the
+// surfaces SDL_ttf renders, or ends the process with the message for that size.
+static void open_font(int points, int (*draws_safely)()) {
+  SDL_ClearError();
   font = TTF_OpenFont("pakenham.ttf", points);
   if (font == nullptr) fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
   TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+  SDL_ClearError();
+  if (!draws_safely()) fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
 }
+
+static int font_draws_title() { return font_draws_text("NORVU"); }
 
 // The title, centred on the strip with its top on the strip's first row; without it the game
 // still plays.
@@ -54,25 +63,36 @@ static void fill_closed_std_streams() {
 // "Shit"). Whoever reads or matches the output relies on them as they stand: do not tidy them.
 void start_up() {
   fill_closed_std_streams();
-  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
-    fail(stderr, "Could not initilize SDL: %s\n", SDL_GetError());
-  }
+  const char *no_window = nullptr;
+  SDL_ClearError();
+  if (init_sdl(&no_window) != 0) fail(stderr, "Could not initilize SDL: %s\n", SDL_GetError());
   atexit(SDL_Quit);
+  // Without a window there is no game: SDL's fallback to text art or to memory would run on,
+  // unseen, or flood the terminal.
+  if (no_window != nullptr) {
+    fail(stdout,
+         "Could not get video mode %dx%d: SDL's video driver %s shows no window "
+         "(SDL_VIDEODRIVER=%s picks it all the same)\n",
+         SCREEN_W, SCREEN_H, no_window, no_window);
+  }
+  SDL_ClearError();
   if (TTF_Init() < 0) fail(stderr, "Could not initialize SDL_TTF: %s\n", SDL_GetError());
   atexit(TTF_Quit);  // registered last, so it runs before SDL_Quit
 
+  SDL_ClearError();
   screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_HWSURFACE);
   if (screen == nullptr) {
     fail(stdout, "Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H, SDL_GetError());
   }
   SDL_WM_SetCaption("Norvu", nullptr);
+  watch_x_display();
   board_origin.x = 0;
   board_origin.y = 0;
 
-  open_font(32);
+  open_font(32, font_draws_title);
   draw_title();
   TTF_CloseFont(font);
-  open_font(24);
+  open_font(24, font_draws_panel);
 
   build_piece_sprites();
   load_background();
@@ -93,6 +113,7 @@ void run_event_loop() {
   SDL_Event event;
   while (SDL_WaitEvent(&event)) {
     if (event.type == SDL_QUIT) return;
+    if (event.type == SDL_SYSWMEVENT) note_window_event(&event);
     // The window was uncovered: not every SDL 1.2 repaints it from its own copy.
     if (event.type == SDL_VIDEOEXPOSE) SDL_UpdateRect(screen, 0, 0, 0, 0);
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_q) return;

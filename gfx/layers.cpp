@@ -117,6 +117,7 @@ void load_background() {
 }
 
 SDL_Surface *make_layer() {
+  SDL_ClearError();
   SDL_Surface *layer = SDL_CreateRGBSurface(SDL_SWSURFACE, WELL_W, WELL_H, LAYER_BPP, 0, 0, 0, 0);
   if (layer == nullptr) fail(stderr, "Could not create a layer of the well: %s\n", SDL_GetError());
   return layer;

@@ -1,10 +1,13 @@
-// png_file.cpp -- reads a PNG file through a reader that cannot loop on a file cut short.
+// png_file.cpp -- reads a PNG file through a reader that cannot loop on a file cut short, after
+// checking from its header that SDL 1.2 can hold the picture.
 #include "gfx/png_file.h"
 
 #include <SDL_image.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -12,23 +15,87 @@
 
 static const unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
-static FILE *file_of(SDL_RWops *rw) { return static_cast<FILE *>(rw->hidden.unknown.data1); }
+// SDL 1.2 makes no surface this wide or this tall.
+constexpr uint32_t SDL_MAX_WIDTH = 16383;
+constexpr uint32_t SDL_MAX_HEIGHT = 65535;
+// A grey picture's transparency chunks are hidden from SDL_image (see load_png_file); a file
+// with more of them than this is not a picture anyone drew.
+constexpr int MAX_HIDDEN = 8;
+
+// What the chunks before the image data say about the picture. Offsets are in the file.
+struct png_header {
+  bool has_ihdr = false;  // a well-formed IHDR comes first; without it libpng refuses the file
+  uint32_t width = 0, height = 0;
+  int bit_depth = 0, colour_type = 0;
+  int trns_count = 0;          // tRNS chunks before the first IDAT
+  long trns_at[MAX_HIDDEN]{};  // where each starts (at its length field)
+  long trns_size[MAX_HIDDEN]{};  // its whole size: length, type, data and checksum
+  uint32_t trns_length = 0;      // the first one's data length
+  unsigned char trns_data[256]{};  // and its data, as far as it goes
+};
+
+// The file as SDL_image reads it: the bytes of `file` with the ranges in `hide_at` and
+// `hide_size` (ascending, apart) left out, read from `pos` on.
+struct png_source {
+  FILE *file;
+  long pos = 0;
+  int hidden = 0;
+  const long *hide_at = nullptr, *hide_size = nullptr;
+};
+
+static png_source *source_of(SDL_RWops *rw) {
+  return static_cast<png_source *>(rw->hidden.unknown.data1);
+}
+
+static uint32_t be32(const unsigned char *p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
+         static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// Where the byte that SDL_image sees at `pos` lies in the file.
+static long file_offset(const png_source &s, long pos) {
+  for (int i = 0; i < s.hidden; i++)
+    if (s.hide_at[i] <= pos) pos += s.hide_size[i];
+  return pos;
+}
 
 // SDL_image's PNG reader never looks at how much a read delivered: past the end of a file cut
-// short, libpng would meet the last chunk header again and again, for ever. Whatever lies past
-// the end therefore reads as zeros (and the short count is reported): libpng soon finds an
-// invalid chunk or a bad checksum there and gives up.
+// short, libpng would meet the last chunk header again and again, for ever. A read that the
+// file cannot fill therefore comes back as zeros, whole (and its short count is reported):
+// libpng soon finds an invalid chunk, a stream that is not zlib or a bad checksum there and
+// gives up, rather than reading on through whatever length a damaged header claims.
 static int read_or_zeros(SDL_RWops *rw, void *ptr, int size, int count) {
   if (size <= 0 || count <= 0) return 0;
-  size_t got = fread(ptr, static_cast<size_t>(size), static_cast<size_t>(count), file_of(rw));
-  memset(static_cast<char *>(ptr) + got * size, 0,
-         (static_cast<size_t>(count) - got) * static_cast<size_t>(size));
-  return static_cast<int>(got);
+  png_source &s = *source_of(rw);
+  size_t want = static_cast<size_t>(size) * static_cast<size_t>(count), got = 0;
+  char *out = static_cast<char *>(ptr);
+  while (got < want) {
+    long at = file_offset(s, s.pos);
+    size_t run = want - got;
+    for (int i = 0; i < s.hidden; i++)
+      if (s.hide_at[i] > at && static_cast<size_t>(s.hide_at[i] - at) < run)
+        run = static_cast<size_t>(s.hide_at[i] - at);
+    if (ftell(s.file) != at && fseek(s.file, at, SEEK_SET) != 0) break;
+    size_t n = fread(out + got, 1, run, s.file);
+    got += n;
+    s.pos += static_cast<long>(n);
+    if (n < run) break;
+  }
+  if (got < want) memset(out, 0, want);
+  return static_cast<int>(got / static_cast<size_t>(size));
 }
 
 static int seek_file(SDL_RWops *rw, int offset, int whence) {
-  if (fseek(file_of(rw), offset, whence) != 0) return -1;
-  return static_cast<int>(ftell(file_of(rw)));
+  png_source &s = *source_of(rw);
+  if (whence == SEEK_SET) {
+    s.pos = offset;
+  } else if (whence == SEEK_CUR) {
+    s.pos += offset;
+  } else {
+    return -1;  // SDL_image never seeks from the end
+  }
+  if (s.pos < 0) s.pos = 0;
+  return static_cast<int>(s.pos);
 }
 
 static int write_nothing(SDL_RWops *, const void *, int, int) { return -1; }
@@ -52,6 +119,108 @@ static FILE *open_plain_file(const char *name) {
   return file;
 }
 
+// Reads the chunk headers after the signature up to the first image data, the file's end or
+// the first length libpng would refuse, seeking over every chunk's data. Leaves the file's
+// position anywhere.
+static png_header read_header(FILE *file) {
+  png_header h;
+  unsigned char head[8];
+  for (int chunk = 0;; chunk++) {
+    long at = ftell(file);
+    if (at < 0 || fread(head, 1, sizeof head, file) != sizeof head) break;
+    uint32_t length = be32(head);
+    if (length > 0x7fffffffu) break;
+    if (memcmp(head + 4, "IDAT", 4) == 0) break;
+    if (chunk == 0) {
+      unsigned char ihdr[13];
+      if (memcmp(head + 4, "IHDR", 4) != 0 || length != sizeof ihdr) break;
+      if (fread(ihdr, 1, sizeof ihdr, file) != sizeof ihdr) break;
+      h.has_ihdr = true;
+      h.width = be32(ihdr);
+      h.height = be32(ihdr + 4);
+      h.bit_depth = ihdr[8];
+      h.colour_type = ihdr[9];
+      if (fseek(file, 4, SEEK_CUR) != 0) break;
+      continue;
+    }
+    if (memcmp(head + 4, "tRNS", 4) == 0) {
+      if (h.trns_count == MAX_HIDDEN) {
+        h.trns_count++;
+        break;
+      }
+      if (h.trns_count == 0) {
+        h.trns_length = length;
+        size_t keep = length < sizeof h.trns_data ? length : sizeof h.trns_data;
+        if (fread(h.trns_data, 1, keep, file) != keep) break;
+        if (fseek(file, at + 8, SEEK_SET) != 0) break;
+      }
+      h.trns_at[h.trns_count] = at;
+      h.trns_size[h.trns_count] = 12 + static_cast<long>(length);
+      h.trns_count++;
+    }
+    if (fseek(file, static_cast<long>(length) + 4, SEEK_CUR) != 0) break;
+  }
+  return h;
+}
+
+// Bytes a pixel of the surface SDL_image makes for the picture: one for a palette (unless its
+// transparency takes more than one colour key), for grey and for a keyed grey; three for RGB,
+// whose transparency is a colour key; four with an alpha channel.
+static uint64_t surface_bytes_per_pixel(const png_header &h) {
+  switch (h.colour_type) {
+    case 2:
+      return 3;
+    case 3: {
+      if (h.trns_count == 0) return 1;
+      int keys = 0;
+      for (uint32_t i = 0; i < h.trns_length && i < sizeof h.trns_data; i++) {
+        if (h.trns_data[i] == 0) keys++;
+        else if (h.trns_data[i] != 255) return 4;
+      }
+      return keys <= 1 ? 1 : 4;
+    }
+    case 4:
+    case 6:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+// 1 when SDL 1.2 can hold the decoded picture, else 0 with the reason set. SDL's surfaces stop
+// below 16384 pixels across and 65536 down, and it sizes a surface's pixels as height × pitch
+// in an int: a picture past either limit is refused before libpng or SDL allocate anything.
+static int sdl_can_hold(const png_header &h) {
+  if (!h.has_ihdr || h.width == 0 || h.height == 0) return 1;  // libpng refuses those itself
+  if (h.width > SDL_MAX_WIDTH) {
+    SDL_SetError("%u \xc3\x97 %u is wider than SDL 1.2 allows", h.width, h.height);
+    return 0;
+  }
+  if (h.height > SDL_MAX_HEIGHT) {
+    SDL_SetError("%u \xc3\x97 %u is taller than SDL 1.2 allows", h.width, h.height);
+    return 0;
+  }
+  uint64_t pitch = (h.width * surface_bytes_per_pixel(h) + 3) & ~uint64_t{3};
+  if (pitch * h.height > INT_MAX) {
+    SDL_SetError("%u \xc3\x97 %u takes %llu bytes decoded, more than SDL 1.2 can hold", h.width,
+                 h.height, static_cast<unsigned long long>(pitch * h.height));
+    return 0;
+  }
+  return 1;
+}
+
+// The 8-bit grey that SDL_image turns a grey picture's transparent level into, or -1 when no
+// pixel can have it. Grey below 8 bits is stretched to 0..255, 16-bit grey keeps its high byte.
+static int grey_key(const png_header &h) {
+  if (h.trns_length != 2) return -1;  // libpng ignores a grey transparency of another size
+  unsigned level = static_cast<unsigned>(h.trns_data[0]) << 8 | h.trns_data[1];
+  if (h.bit_depth == 16) return static_cast<int>(level >> 8);
+  if (h.bit_depth < 1 || h.bit_depth > 8) return -1;
+  unsigned top = (1u << h.bit_depth) - 1;
+  if (level > top) return -1;
+  return static_cast<int>(level * (255 / top));
+}
+
 SDL_Surface *load_png_file(const char *name) {
   FILE *file = open_plain_file(name);
   if (file == nullptr) return nullptr;
@@ -59,21 +228,54 @@ SDL_Surface *load_png_file(const char *name) {
   unsigned char head[sizeof PNG_SIGNATURE];
   size_t got = fread(head, 1, sizeof head, file);
   SDL_Surface *image = nullptr;
+  png_header header;
+  if (!ferror(file) && got == sizeof head && memcmp(head, PNG_SIGNATURE, sizeof head) == 0)
+    header = read_header(file);
+  // SDL_image turns a grey picture's transparent level into an alpha channel and then reads
+  // the grey and alpha bytes as red and green. Without its tRNS chunk the picture comes out in
+  // its true greys, and the level becomes the colour key it stands for.
+  bool keyed_grey = header.has_ihdr && header.colour_type == 0 && header.trns_count > 0;
   if (ferror(file)) {
     SDL_SetError("Couldn't read %s: %s", name, strerror(errno));
   } else if (got != sizeof head || memcmp(head, PNG_SIGNATURE, sizeof head) != 0) {
     SDL_SetError("not a PNG image");
+  } else if (keyed_grey && header.trns_count > MAX_HIDDEN) {
+    SDL_SetError("more than %d transparency chunks", MAX_HIDDEN);
+  } else if (!sdl_can_hold(header)) {
+    // the reason is set
   } else if (SDL_RWops *rw = SDL_AllocRW()) {
+    png_source source{file};
+    if (keyed_grey) {
+      source.hidden = header.trns_count;
+      source.hide_at = header.trns_at;
+      source.hide_size = header.trns_size;
+    }
     rewind(file);
     rw->read = read_or_zeros;
     rw->seek = seek_file;
     rw->write = write_nothing;
     rw->close = close_nothing;
-    rw->hidden.unknown.data1 = file;
+    rw->hidden.unknown.data1 = &source;
     SDL_ClearError();
     image = IMG_LoadPNG_RW(rw);
     if (image == nullptr && SDL_GetError()[0] == '\0') SDL_SetError("not a PNG image");
     SDL_FreeRW(rw);
+    // SDL_image keys a 16-bit RGB picture on the low bytes of its transparent colour, but
+    // keeps the high bytes of its pixels: the key is set again from the high bytes.
+    if (image != nullptr && header.colour_type == 2 && header.bit_depth == 16 &&
+        header.trns_length == 6 && (image->flags & SDL_SRCCOLORKEY)) {
+      const unsigned char *c = header.trns_data;
+      SDL_SetColorKey(image, SDL_SRCCOLORKEY, SDL_MapRGB(image->format, c[0], c[2], c[4]));
+    }
+    int key = keyed_grey ? grey_key(header) : -1;
+    if (image != nullptr && key >= 0) {
+      // An 8-bit grey surface: palette entry n is grey level n.
+      if (image->format->BitsPerPixel != 8 || SDL_SetColorKey(image, SDL_SRCCOLORKEY, key) != 0) {
+        SDL_FreeSurface(image);
+        image = nullptr;
+        SDL_SetError("its transparent grey cannot be made a colour key");
+      }
+    }
   }
   fclose(file);
   return image;

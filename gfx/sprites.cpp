@@ -21,6 +21,7 @@ void build_piece_sprites() {
         piece_sprites[kind][slot] = piece_sprites[kind][shape.height];
         continue;
       }
+      SDL_ClearError();
       SDL_Surface *sprite = SDL_CreateRGBSurface(SDL_SWSURFACE, cell_px(shape.width),
                                                  cell_px(shape.height), LAYER_BPP, 0, 0, 0, 0);
       // Every later drawing blits these without a test: a missing sprite cannot start.

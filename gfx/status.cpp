@@ -6,7 +6,10 @@
 
 #include "game/drop.h"
 #include "game/state.h"
+#include "gfx/font_check.h"
 
+constexpr const char *LINES_LABEL = "Lines:";
+constexpr const char *LEVEL_LABEL = "Level:";
 
 int draw_text(const char *text, int x, int y, text_anchor anchor) {
   text_surface = TTF_RenderText_Solid(font, text, text_colour);
@@ -23,13 +26,18 @@ int draw_text(const char *text, int x, int y, text_anchor anchor) {
   return 1;
 }
 
+int font_draws_panel() {
+  return font_draws_text(LINES_LABEL) && font_draws_text(LEVEL_LABEL) &&
+         font_draws_runs_of("0123456789");
+}
+
 // A text that fails to render is left out of the panel.
 void draw_status() {
   SDL_Rect fill = {0, PANEL_Y, SCREEN_W, SCREEN_H - PANEL_Y};
   SDL_FillRect(screen, &fill, SDL_MapRGB(screen->format, 0, 0, 0));
   char number[16];
-  draw_text("Lines:", LINES_LABEL_X, PANEL_Y, TEXT_LEFT);
-  draw_text("Level:", LEVEL_LABEL_X, PANEL_Y, TEXT_LEFT);
+  draw_text(LINES_LABEL, LINES_LABEL_X, PANEL_Y, TEXT_LEFT);
+  draw_text(LEVEL_LABEL, LEVEL_LABEL_X, PANEL_Y, TEXT_LEFT);
   snprintf(number, sizeof number, "%d", lines);
   draw_text(number, LINES_VALUE_X, PANEL_Y, TEXT_RIGHT);
   snprintf(number, sizeof number, "%d", level_for(lines));

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 # The package sets, one list each.
 build="cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev fonts-roadgeek"
-test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev imagemagick dpkg-dev file desktop-file-utils appstream man-db lintian"
+test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev imagemagick dpkg-dev file desktop-file-utils appstream man-db lintian fonts-dejavu-core fonts-liberation fonts-urw-base35 fonts-noto-core"
 bench="$test libbenchmark-dev gnuplot-nox libxext-dev python3 valgrind xauth"
 deb="$build dpkg-dev file lintian"
 # The Windows build (cross compiler, MinGW zlib, zip) and its tests (wine, GoogleTest's sources).

@@ -83,3 +83,94 @@ std::string xcf_file(int w, int h) {
   return std::string("gimp xcf file", 14) + put_be32(w) + put_be32(h) + put_be32(0) + put_be32(0) +
          put_be32(0) + put_be32(0) + put_be32(0);
 }
+
+static std::string png_chunk_bytes(const std::string &type, const std::string &data) {
+  std::string body = type + data;
+  uLong crc =
+      crc32(0, reinterpret_cast<const Bytef *>(body.data()), static_cast<uInt>(body.size()));
+  return put_be32(static_cast<uint32_t>(data.size())) + body + put_be32(static_cast<uint32_t>(crc));
+}
+
+// A PNG of raw unfiltered rows: IHDR, the optional tRNS, IDAT and IEND.
+static std::string raw_png(int w, int h, int depth, int colour_type, const std::string &rows,
+                           const std::string &trns) {
+  uLongf size = compressBound(static_cast<uLong>(rows.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
+            reinterpret_cast<const Bytef *>(rows.data()), static_cast<uLong>(rows.size()), 6);
+  packed.resize(size);
+  std::string ihdr = put_be32(w) + put_be32(h) + static_cast<char>(depth) +
+                     static_cast<char>(colour_type) + std::string(3, '\0');
+  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk_bytes("IHDR", ihdr);
+  if (!trns.empty()) png += png_chunk_bytes("tRNS", trns);
+  return png + png_chunk_bytes("IDAT", packed) + png_chunk_bytes("IEND", "");
+}
+
+std::string grey_png(int w, int h, int depth, const std::vector<uint16_t> &levels, int key) {
+  std::string raw;
+  for (int y = 0; y < h; y++) {
+    raw += '\0';  // filter: none
+    uint32_t bits = 0;
+    int held = 0;
+    for (int x = 0; x < w; x++) {
+      uint16_t v = levels[static_cast<size_t>(y) * w + x];
+      if (depth == 16) {
+        raw += static_cast<char>(v >> 8);
+        raw += static_cast<char>(v);
+        continue;
+      }
+      bits = bits << depth | v;
+      held += depth;
+      if (held == 8) {
+        raw += static_cast<char>(bits);
+        bits = 0;
+        held = 0;
+      }
+    }
+    if (held > 0) raw += static_cast<char>(bits << (8 - held));
+  }
+  std::string trns;
+  if (key >= 0) trns = {static_cast<char>(key >> 8), static_cast<char>(key)};
+  return raw_png(w, h, depth, 0, raw, trns);
+}
+
+std::string keyed_rgb16_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b) {
+  auto wide = [](uint8_t c) {
+    return std::string{static_cast<char>(c), static_cast<char>(c ^ 0x5a)};
+  };
+  std::string raw;
+  for (int y = 0; y < pic.h; y++) {
+    raw += '\0';
+    for (int x = 0; x < pic.w; x++) {
+      const uint8_t *p = &pic.px[(static_cast<size_t>(y) * pic.w + x) * 4];
+      raw += wide(p[0]) + wide(p[1]) + wide(p[2]);
+    }
+  }
+  return raw_png(pic.w, pic.h, 16, 2, raw, wide(r) + wide(g) + wide(b));
+}
+
+rgba_picture rgba_of(int w, int h, int depth, const std::vector<uint16_t> &levels, int key) {
+  rgba_picture pic{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4)};
+  for (size_t i = 0; i < levels.size(); i++) {
+    uint16_t v = levels[i];
+    uint8_t grey = depth == 16 ? static_cast<uint8_t>(v >> 8)
+                               : static_cast<uint8_t>(v * (255 / ((1 << depth) - 1)));
+    pic.px[i * 4] = pic.px[i * 4 + 1] = pic.px[i * 4 + 2] = grey;
+    pic.px[i * 4 + 3] = v == key ? 0 : 255;
+  }
+  return pic;
+}
+
+static uint16_t be16(const std::string &s, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) << 8 | static_cast<uint8_t>(s[at + 1]));
+}
+
+std::vector<font_table> font_tables(const std::string &font) {
+  std::vector<font_table> out;
+  if (font.size() < 12) return out;
+  for (size_t i = 0, n = be16(font, 4); i < n && 12 + 16 * i + 16 <= font.size(); i++) {
+    size_t at = 12 + 16 * i;
+    out.push_back({font.substr(at, 4), be32(font, at + 8), be32(font, at + 12)});
+  }
+  return out;
+}

@@ -32,3 +32,23 @@ std::string converted(const std::string &ppm, const std::string &format);
 std::string xcf_file(int w, int h);
 // A binary PPM of w x h, shaded.
 std::string shaded_ppm(int w, int h);
+
+// A grey PNG of w x h at bit depth 1, 2, 4, 8 or 16, from levels (one a pixel, rows top down,
+// each below 2^depth), with tRNS making the level `key` transparent when key >= 0. Rows are
+// stored unfiltered. rgba_of gives the same picture as RGBA at 8 bits a channel, as libpng
+// expands it: level times 255 / (2^depth - 1), 16-bit levels cut to their high byte, the key
+// level alpha 0 and every other level alpha 255.
+std::string grey_png(int w, int h, int depth, const std::vector<uint16_t> &levels, int key);
+rgba_picture rgba_of(int w, int h, int depth, const std::vector<uint16_t> &levels, int key);
+
+// The picture as an RGB PNG at 16 bits a channel, alpha dropped, with the colour key r, g, b
+// (tRNS). Each 8-bit channel c is stored as c * 256 + (c ^ 0x5a): the high byte is the colour,
+// the low byte another one, as a 16-bit picture's low bytes are.
+std::string keyed_rgb16_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b);
+
+// The tables of a TrueType font: tag, offset, length, as its table directory says.
+struct font_table {
+  std::string tag;
+  size_t at, length;
+};
+std::vector<font_table> font_tables(const std::string &font);

@@ -4,6 +4,7 @@
 // one line, a file that still loads gives a window that plays and ends on q with status 0.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +41,7 @@ struct hostile {
   std::string file;  // blocks.png or back.png
   setup_fn setup;
   bool loads = false;  // the whole picture is there: the game must start and play
+  std::string reason = "";  // a refusal's reason must hold this
 };
 
 setup_fn bytes(const std::string &file, const std::string &content) {
@@ -99,6 +103,38 @@ void add_damaged_pngs(std::vector<hostile> &t, const std::string &file) {
     t.push_back({file + " " + what, file, bytes(file, content)});
 }
 
+// The shipped picture, and an RGBA one, with a header too big for SDL 1.2: refused from the
+// header alone, with the limit it breaks, before libpng or SDL allocate the rows. The image
+// data is left as it was: it is never decoded.
+void add_oversized(std::vector<hostile> &t, const std::string &file) {
+  std::string rgb = read_asset(file);
+  rgba_picture small{4, 4, std::vector<uint8_t>(64, 200)};
+  std::string rgba = rgba_png(small);
+  auto with_size = [](const std::string &png, uint32_t w, uint32_t h) {
+    png_chunk ihdr = find_chunk(png, "IHDR");
+    std::string d = png.substr(ihdr.at + 8, 13);
+    for (int i = 0; i < 4; i++) {
+      d[i] = static_cast<char>(w >> (24 - 8 * i));
+      d[4 + i] = static_cast<char>(h >> (24 - 8 * i));
+    }
+    return rewrite_chunk(png, ihdr.at, d);
+  };
+  const struct {
+    const char *what;
+    std::string content, reason;
+  } cases[] = {
+      {"16384 pixels wide", with_size(rgb, 16384, 20), "16384 \u00d7 20 is wider than SDL 1.2 allows"},
+      {"65536 pixels tall", with_size(rgb, 20, 65536), "20 \u00d7 65536 is taller than SDL 1.2 allows"},
+      {"100000 pixels tall", with_size(rgb, 20, 100000), "is taller than SDL 1.2 allows"},
+      {"2^31 - 1 pixels each way", with_size(rgb, 0x7fffffff, 0x7fffffff), "is wider than"},
+      {"16383 x 65535 RGB", with_size(rgb, 16383, 65535), "more than SDL 1.2 can hold"},
+      {"16383 x 65535 RGBA", with_size(rgba, 16383, 65535), "more than SDL 1.2 can hold"},
+      {"10923 x 65535 RGBA", with_size(rgba, 10923, 65535), "more than SDL 1.2 can hold"},
+  };
+  for (const auto &c : cases)
+    t.push_back({file + " " + c.what, file, bytes(file, c.content), false, c.reason});
+}
+
 // Each foreign format under the .png name: whole, cut, damaged and with junk after its header.
 void add_foreign(std::vector<hostile> &t, const std::string &file) {
   std::string ppm = shaded_ppm(120, 20);
@@ -150,7 +186,8 @@ void add_odd_files(std::vector<hostile> &t, const std::string &file) {
 
 // "" when the run is a refusal of `file`: status 1, one line on standard output naming the
 // file and a reason, on standard error at most a few lines of libpng's own; else what is wrong.
-std::string refusal_fault(const run_result &r, const std::string &file) {
+std::string refusal_fault(const run_result &r, const std::string &file,
+                          const std::string &reason = "") {
   std::ostringstream why;
   if (r.timed_out)
     why << "not ended after " << RUN_LIMIT_MS << " ms; ";
@@ -158,6 +195,7 @@ std::string refusal_fault(const run_result &r, const std::string &file) {
     why << "status " << r.status << "; ";
   std::string prefix = "Could not load " + file + ": ";
   if (!one_line(r.out, prefix)) why << "stdout is not one line \"" << prefix << "<reason>\"; ";
+  if (r.out.find(reason) == std::string::npos) why << "the reason does not say " << reason << "; ";
   std::istringstream err(r.err);
   int lines = 0;
   for (std::string line; std::getline(err, line); lines++) {
@@ -206,7 +244,7 @@ void expect_outcomes(const std::vector<hostile> &table) {
         continue;
       }
       run_result r = run_bounded({NORVU_BINARY}, dir.path, {"SDL_VIDEODRIVER=dummy"}, RUN_LIMIT_MS);
-      faults[i] = refusal_fault(r, table[i].file);
+      faults[i] = refusal_fault(r, table[i].file, table[i].reason);
     }
   };
   XInitThreads();  // several X servers are watched at once, one per thread
@@ -217,6 +255,149 @@ void expect_outcomes(const std::vector<hostile> &table) {
   for (std::thread &w : workers) w.join();
   printf("%zu cases in %.1f s, %u at a time\n", table.size(), (now_ms() - start) / 1000.0, n);
   for (size_t i = 0; i < table.size(); i++) EXPECT_EQ(faults[i], "") << table[i].name;
+}
+
+/* ---- Fonts: the shipped one cut and damaged. */
+
+const std::string FONT = "pakenham.ttf";
+constexpr unsigned FONT_SEED = 20;  // the byte flips' seed: a failing case's name says its flip
+
+struct font_case {
+  std::string name;
+  std::string content;
+  bool refused = false;  // it must be refused, with a reason that holds `reason`
+  std::string reason;
+};
+
+// Cuts at every 151st byte and around the start, middle and end of every table.
+void add_font_cuts(std::vector<font_case> &t) {
+  std::string whole = read_asset(FONT);
+  std::set<size_t> cuts;
+  for (size_t n = 0; n < whole.size(); n += 151) cuts.insert(n);
+  for (const font_table &table : font_tables(whole)) {
+    for (size_t n : {table.at - 1, table.at, table.at + 1, table.at + table.length / 2,
+                     table.at + table.length - 1}) {
+      if (n < whole.size()) cuts.insert(n);
+    }
+  }
+  for (size_t n : cuts)
+    t.push_back({FONT + " cut to " + std::to_string(n) + " bytes", whole.substr(0, n), false, ""});
+}
+
+// `count` seeded flips of one byte each inside the table `tag`: the byte xor a value 1 to 255.
+void add_font_flips(std::vector<font_case> &t, const std::string &tag, int count) {
+  std::string whole = read_asset(FONT);
+  font_table table{};
+  for (const font_table &f : font_tables(whole))
+    if (f.tag == tag) table = f;
+  ASSERT_GT(table.length, 0u) << FONT << " has no " << tag << " table";
+  std::mt19937 rng(FONT_SEED + static_cast<unsigned>(tag[0]));
+  for (int i = 0; i < count; i++) {
+    size_t at = table.at + rng() % table.length;
+    unsigned flip = 1 + rng() % 255;
+    std::string damaged = whole;
+    damaged[at] = static_cast<char>(damaged[at] ^ flip);
+    char name[96];
+    snprintf(name, sizeof name, "%s with byte %zu (in %s) xor 0x%02x", FONT.c_str(), at,
+             tag.c_str(), flip);
+    t.push_back({name, damaged, false, ""});
+  }
+}
+
+// "" when the run is a refusal of the font: status 1, nothing on standard output, one line
+// "Couldn't load NN pt font: <reason>" on standard error; else what is wrong.
+std::string font_refusal_fault(int status, const std::string &out, const std::string &err,
+                               const font_case &c) {
+  std::ostringstream why;
+  if (status != 1) why << "status " << status << "; ";
+  if (!out.empty()) why << "stdout [" << out.substr(0, 300) << "]; ";
+  bool line = one_line(err, "Couldn't load 32 pt font: ") ||
+              one_line(err, "Couldn't load 24 pt font: ");
+  if (!line) why << "stderr is not one line \"Couldn't load NN pt font: <reason>\"; ";
+  if (err.find(c.reason) == std::string::npos) why << "the reason does not say " << c.reason << "; ";
+  if (why.tellp() == 0) return "";
+  why << "stderr [" << err.substr(0, 600) << "]";
+  return why.str();
+}
+
+// Runs the font's case under x: the game must either be refused with its line or start,
+// play a game to its first lock (which draws the panel) and end on q with status 0, saying
+// nothing but, for a title it cannot render, "Shit". "" when it did; else what went wrong.
+std::string font_fault(xserver &x, const font_case &c, const std::vector<std::string> &env) {
+  scratch_dir dir;
+  dir.write(FONT, c.content);
+  game g(x, dir.path);
+  if (!g.start(env)) return "the game did not start";
+  // The window shows its first picture when start-up is over; a refusal ends it before.
+  int64_t end = now_ms() + RUN_LIMIT_MS;
+  bool started = false;
+  while (!started && now_ms() < end) {
+    int st;
+    if (waitpid(g.pid, &st, WNOHANG) == g.pid) {
+      g.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      break;
+    }
+    if (g.window != 0 || g.find_window(50)) {
+      picture p = g.grab();
+      started = p.w > 0 && bright(p, 0, 0, p.w, p.h, 1).count > 0;
+    }
+    if (!started) sleep_ms(20);
+  }
+  if (started) {
+    if (c.refused) return "it started; it must be refused";
+    if (!g.keys({"Return", "space"})) return "xdotool could not send Return, space";
+    g.settle(100, 3000);
+    if (!g.key("q")) return "xdotool could not send q";
+  }
+  int status = g.wait_exit(RUN_LIMIT_MS);
+  if (status == -1) return "not ended after " + std::to_string(RUN_LIMIT_MS) + " ms";
+  if (!started || status != 0) return font_refusal_fault(status, g.out(), g.err(), c);
+  if (!g.out().empty() || (g.err() != "" && g.err() != "Shit\n"))
+    return "stdout [" + g.out() + "] stderr [" + g.err() + "]";
+  return "";
+}
+
+// The SDL 1.2 libraries a font case runs on: the system's, and sdl12-compat from its side
+// folder where that is installed beside it. Under the sanitizers sdl12-compat runs without the
+// leak check, which the system library's runs keep for our code: SDL 2 under it leaves libdbus's
+// buffers and a block of Mesa's driver (brought in by its window), unloaded by the time leaks
+// are listed, so that only a full unwinding of every allocation, too slow here, could name it.
+std::vector<std::pair<std::string, std::vector<std::string>>> sdl_libraries() {
+  std::vector<std::pair<std::string, std::vector<std::string>>> libs = {
+      {"the system's SDL 1.2", {"LD_LIBRARY_PATH"}}};
+  if (access(NORVU_SDL12COMPAT_DIR "/libSDL-1.2.so.0", R_OK) == 0) {
+    std::vector<std::string> env = {"LD_LIBRARY_PATH=" NORVU_SDL12COMPAT_DIR};
+    if (const char *asan = getenv("ASAN_OPTIONS"))
+      env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
+    libs.push_back({"sdl12-compat", env});
+  }
+  return libs;
+}
+
+// Every case on every library, several at a time, each worker with an X server of its own.
+void expect_font_outcomes(const std::vector<font_case> &table) {
+  auto libs = sdl_libraries();
+  size_t runs = table.size() * libs.size();
+  std::vector<std::string> faults(runs);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    xserver x;
+    bool up = x.start();
+    for (size_t i; (i = next++) < runs;) {
+      faults[i] = up ? font_fault(x, table[i / libs.size()], libs[i % libs.size()].second)
+                     : "Xvfb did not start: " + x.log;
+    }
+  };
+  XInitThreads();
+  int64_t start = now_ms();
+  unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::vector<std::thread> workers;
+  for (unsigned k = 0; k < n; k++) workers.emplace_back(work);
+  for (std::thread &w : workers) w.join();
+  printf("%zu runs in %.1f s, %u at a time\n", runs, (now_ms() - start) / 1000.0, n);
+  for (size_t i = 0; i < runs; i++)
+    EXPECT_EQ(faults[i], "") << table[i / libs.size()].name << ", on "
+                             << libs[i % libs.size()].first;
 }
 
 /* ---- The tables. */
@@ -235,6 +416,13 @@ TEST(HostileFiles, DamagedPngsAreRefused) {
   expect_outcomes(t);
 }
 
+TEST(HostileFiles, PicturesTooBigForSdlAreRefusedFromTheirHeader) {
+  std::vector<hostile> t;
+  add_oversized(t, BLOCKS);
+  add_oversized(t, BACK);
+  expect_outcomes(t);
+}
+
 TEST(HostileFiles, OtherFormatsUnderThePngNamesAreRefused) {
   std::vector<hostile> t;
   add_foreign(t, BLOCKS);
@@ -247,6 +435,124 @@ TEST(HostileFiles, OddFilesAreRefused) {
   add_odd_files(t, BLOCKS);
   add_odd_files(t, BACK);
   expect_outcomes(t);
+}
+
+TEST(HostileFonts, CutsAreRefusedOrPlay) {
+  std::vector<font_case> t;
+  add_font_cuts(t);
+  expect_font_outcomes(t);
+}
+
+TEST(HostileFonts, FlippedGlyphOutlinesAreRefusedOrPlay) {
+  std::vector<font_case> t;
+  add_font_flips(t, "glyf", 160);
+  expect_font_outcomes(t);
+}
+
+TEST(HostileFonts, FlippedGlyphOffsetsAndMetricsAreRefusedOrPlay) {
+  std::vector<font_case> t;
+  add_font_flips(t, "loca", 60);
+  add_font_flips(t, "hmtx", 60);
+  expect_font_outcomes(t);
+}
+
+// Glyphs whose outline lies far outside their metrics, each a character the game draws: SDL_ttf
+// would write before the text's surface. Each is one flag byte of that glyph in the shipped
+// font xor 0xb3; a font that is not the one they were found in fails the case.
+TEST(HostileFonts, GlyphsDrawnOutsideTheirSurfaceAreRefused) {
+  struct flip {
+    size_t at;
+    uint8_t was;
+    const char *line;
+  };
+  const flip flips[] = {
+      {5522, 0x03, "Couldn't load 32 pt font: glyph 'O'"},
+      {5841, 0x01, "Couldn't load 32 pt font: glyph 'R'"},
+      {6129, 0x03, "Couldn't load 32 pt font: glyph 'V'"},
+      {6070, 0x03, "Couldn't load 32 pt font: glyph 'U'"},
+      {7205, 0x01, "Couldn't load 24 pt font: glyph 'i'"},
+      {6812, 0x01, "Couldn't load 24 pt font: glyph 'e'"},
+      {3509, 0x01, "Couldn't load 24 pt font: glyph '2'"},
+  };
+  std::string whole = read_asset(FONT);
+  std::vector<font_case> t;
+  for (const flip &f : flips) {
+    if (f.at >= whole.size() || static_cast<uint8_t>(whole[f.at]) != f.was) {
+      ADD_FAILURE() << "byte " << f.at << " of " << FONT << " is not 0x" << std::hex
+                    << int{f.was} << ": not the font the case was found in";
+      continue;
+    }
+    std::string damaged = whole;
+    damaged[f.at] = static_cast<char>(f.was ^ 0xb3);
+    t.push_back({FONT + " with byte " + std::to_string(f.at) + " damaged", damaged, true, f.line});
+  }
+  expect_font_outcomes(t);
+}
+
+/* ---- Displays that cannot show a window. */
+
+// The launcher from its template, in dir/bin, over a link to the game; its data folder is dir.
+std::string launcher_in(const scratch_dir &dir) {
+  std::string text = read_file(NORVU_LAUNCHER_IN);
+  for (auto [from, to] : {std::pair<std::string, std::string>{"@NORVU_LAUNCHER_TO_DATA@", ".."},
+                          {"@NORVU_LAUNCHER_TO_GAME@", "game"},
+                          {"@NORVU_SDL12COMPAT@", "/nonexistent/libSDL-1.2.so.0"}}) {
+    for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+  }
+  mkdir(dir.file("bin").c_str(), 0755);
+  write_file(dir.file("bin/norvu"), text);
+  chmod(dir.file("bin/norvu").c_str(), 0755);
+  symlink(NORVU_BINARY, dir.file("bin/game").c_str());
+  return dir.file("bin/norvu");
+}
+
+// Lines other libraries print on standard error while SDL looks for a display (SDL 2's
+// Wayland driver, through libwayland), none of them the game's.
+bool only_library_lines(const std::string &err) {
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("error: XDG_RUNTIME_DIR", 0) != 0) return false;
+  return true;
+}
+
+// A DISPLAY that names no screen SDL can open: the game must not fall back to drawing text art
+// on the terminal or to running with no window, but say so in one line and end with status 1,
+// started directly or through the launcher. An empty DISPLAY is the launcher's to refuse.
+TEST(HostileStart, UnusableDisplaysEndWithOneLine) {
+  xserver x;
+  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+  const std::string video = "Could not get video mode 200x450: SDL's video driver ";
+  const std::string launcher_line = "norvu: needs a graphical display";
+  const struct {
+    std::string display;
+    bool through_launcher;
+    std::string line;  // the start of the one line, on standard output or (launcher) error
+  } cases[] = {
+      {x.name() + ".1", false, video},  {x.name() + ".0junk", false, video},
+      {"", false, video},               {x.name() + ".1", true, video},
+      {x.name() + ".0junk", true, video}, {"", true, launcher_line},
+  };
+  for (const auto &c : cases) {
+    scratch_dir dir;
+    std::vector<std::string> argv = {NORVU_BINARY};
+    if (c.through_launcher) argv = {"/bin/sh", launcher_in(dir)};
+    run_result r = run_bounded(argv, dir.path, {"DISPLAY=" + c.display, "SDL_VIDEODRIVER"},
+                               RUN_LIMIT_MS);
+    std::string what = "DISPLAY=\"" + c.display + "\"" +
+                       (c.through_launcher ? " through the launcher" : "") + ": stdout [" +
+                       r.out.substr(0, 300) + "] stderr [" + r.err.substr(0, 300) + "]";
+    EXPECT_FALSE(r.timed_out) << what;
+    EXPECT_EQ(r.status, 1) << what;
+    const std::string &ours = c.line == video ? r.out : r.err;
+    const std::string &other = c.line == video ? r.err : r.out;
+    EXPECT_TRUE(one_line(ours, c.line)) << what;
+    if (c.line == video) {
+      EXPECT_NE(ours.find("shows no window"), std::string::npos) << what;
+      EXPECT_TRUE(only_library_lines(other)) << what;
+    } else {
+      EXPECT_EQ(other, "") << what;
+    }
+  }
 }
 
 // A picture the program may not read. Root reads whatever the mode says, so the program runs

@@ -2,13 +2,24 @@
 // streams closed at start, pictures that load with libpng's warnings or see-through parts, and
 // the wipe of a see-through well when the next game starts.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "game/state.h"
 #include "hostile_files.h"
 #include "xharness.h"
+
+// From Xlib, whose macros clash with GoogleTest's names.
+extern "C" {
+int XCloseDisplay(Display *);
+int XKillClient(Display *, unsigned long);
+int XDestroyWindow(Display *, unsigned long);
+int XSync(Display *, int);
+}
 
 namespace {
 
@@ -36,6 +47,18 @@ rgba_picture chequered_well() {
   return pic;
 }
 std::string alpha_well() { return rgba_png(chequered_well()); }
+
+// An RGB picture of one colour, w x h.
+std::string plain_png(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+  rgba_picture pic{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4)};
+  for (size_t i = 0; i < pic.px.size(); i += 4) {
+    pic.px[i] = r;
+    pic.px[i + 1] = g;
+    pic.px[i + 2] = b;
+    pic.px[i + 3] = 255;
+  }
+  return keyed_png(pic, 0, 0, 1).empty() ? "" : rgba_png(pic);
+}
 std::string keyed_well() { return keyed_png(chequered_well(), 255, 0, 255); }
 
 /* ---- Files that load all the same: the game plays and q ends it with status 0. */
@@ -67,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(loads{"BlocksWithAWarning", "blocks.png", with_warning("blocks.png")},
                       loads{"BackWithAWarning", "back.png", with_warning("back.png")},
                       loads{"BackWithAlpha", "back.png", alpha_well()},
-                      loads{"BackColourKeyed", "back.png", keyed_well()}),
+                      loads{"BackColourKeyed", "back.png", keyed_well()},
+                      loads{"BlocksAsWideAsSdlAllows", "blocks.png", plain_png(16383, 20, 200, 90, 40)},
+                      loads{"BackAsTallAsSdlAllows", "back.png", plain_png(100, 65535, 40, 60, 90)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 /* ---- Standard streams closed when the program starts. */
@@ -175,5 +200,214 @@ INSTANTIATE_TEST_SUITE_P(HostileFiles, SeeThroughWell,
                          ::testing::Values(loads{"Alpha", "back.png", alpha_well()},
                                            loads{"ColourKey", "back.png", keyed_well()}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+/* ---- Grey pictures with a transparent level. */
+
+struct grey_case {
+  const char *name;
+  std::string file;  // blocks.png or back.png
+  int depth;
+};
+void PrintTo(const grey_case &c, std::ostream *os) { *os << c.name; }
+
+// Levels that use the whole range of the depth, in bands; the key is one of them. At 16 bits
+// each level is an 8-bit one times 257, so that the 8 bits SDL keeps tell the levels apart.
+std::vector<uint16_t> grey_levels(int w, int h, int depth, int &key) {
+  int top = depth == 16 ? 255 : (1 << depth) - 1;
+  std::vector<uint16_t> levels(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      int v = (x / 3 + y / 4) % (top + 1);
+      levels[static_cast<size_t>(y) * w + x] = static_cast<uint16_t>(depth == 16 ? v * 257 : v);
+    }
+  }
+  key = depth == 16 ? 200 * 257 : (top * 2 + 2) / 3;
+  return levels;
+}
+
+// The colours of the well and how many pixels show each.
+std::map<uint32_t, int> well_colours(const picture &p) {
+  std::map<uint32_t, int> count;
+  for (int y = 0; y < WELL_H; y++)
+    for (int x = 0; x < WELL_W; x++) {
+      const uint8_t *c = p.at(x, y);
+      count[static_cast<uint32_t>(c[0]) << 16 | c[1] << 8 | c[2]]++;
+    }
+  return count;
+}
+
+// The game started with the files given: its picture once it settles on the start screen, or,
+// with `play`, once the first piece stands in the well; w 0 if it did not get there.
+picture run_with(const std::vector<std::pair<std::string, std::string>> &files, bool play,
+                 std::string &fault) {
+  scratch_dir dir;
+  for (const auto &[name, content] : files) dir.write(name, content);
+  xserver x;
+  picture p;
+  if (!x.start()) {
+    fault = "Xvfb did not start: " + x.log;
+    return p;
+  }
+  game g(x, dir.path);
+  if (!g.start() || !g.find_window()) {
+    fault = "no window; stdout [" + g.out() + "] stderr [" + g.err() + "]";
+    return p;
+  }
+  g.settle(200, 5000, &p);
+  if (play) {
+    g.key("Return");
+    g.settle(150, 5000, &p);
+  }
+  g.key("q");
+  int status = g.wait_exit();
+  if (status != 0 || !g.out().empty() || !g.err().empty()) {
+    fault = "status " + std::to_string(status) + " stdout [" + g.out() + "] stderr [" + g.err() +
+            "]";
+    p = picture{};
+  }
+  return p;
+}
+
+struct GreyWithKey : ::testing::TestWithParam<grey_case> {};
+
+// The grey picture with a transparent level must look as the same picture stored as RGBA,
+// whose alpha is 0 at that level: true greys, the level see-through. For the well that is the
+// start screen; for the tiles, whose pieces differ in shape from run to run, the colours of the
+// well with the first piece in it, over a well of one colour and with every tile alike.
+TEST_P(GreyWithKey, LooksAsTheSamePictureStoredAsRgba) {
+  const grey_case &c = GetParam();
+  bool tiles = c.file == "blocks.png";
+  int w = tiles ? 140 : WELL_W, h = tiles ? 20 : WELL_H, key = 0;
+  std::vector<uint16_t> levels = grey_levels(w, h, c.depth, key);
+  // A tile's black is see-through anyway: with two levels, white must be the one that shows.
+  if (tiles && c.depth == 1) key = 0;
+  if (tiles) {  // seven tiles alike: the first one's pattern again and again
+    for (int y = 0; y < h; y++)
+      for (int x = 20; x < w; x++) levels[y * w + x] = levels[y * w + x % 20];
+  }
+  std::string grey = grey_png(w, h, c.depth, levels, key);
+  std::string rgba = rgba_png(rgba_of(w, h, c.depth, levels, key));
+  ASSERT_FALSE(grey.empty());
+  std::vector<std::pair<std::string, std::string>> with_grey = {{c.file, grey}},
+                                                   with_rgba = {{c.file, rgba}};
+  if (tiles) {
+    std::string well = plain_png(WELL_W, WELL_H, 30, 90, 160);
+    with_grey.push_back({"back.png", well});
+    with_rgba.push_back({"back.png", well});
+  }
+  std::string fault;
+  picture seen = run_with(with_grey, tiles, fault);
+  ASSERT_GT(seen.w, 0) << "with the grey picture: " << fault;
+  picture expected = run_with(with_rgba, tiles, fault);
+  ASSERT_GT(expected.w, 0) << "with the RGBA picture: " << fault;
+  save_screenshot(seen, std::string("grey-key-") + c.name);
+  if (tiles) {
+    EXPECT_EQ(well_colours(seen), well_colours(expected))
+        << "the well's colours with the first piece differ";
+    EXPECT_GE(well_colours(seen).size(), 2u) << "no piece to be seen";
+  } else {
+    box off = differing(seen, expected, 0, 0, WELL_W, WELL_H, QUANT);
+    EXPECT_EQ(off.count, 0) << "pixels off the RGBA picture's: " << show(off);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostileFiles, GreyWithKey,
+    ::testing::Values(grey_case{"Back1", "back.png", 1}, grey_case{"Back2", "back.png", 2},
+                      grey_case{"Back4", "back.png", 4}, grey_case{"Back8", "back.png", 8},
+                      grey_case{"Back16", "back.png", 16}, grey_case{"Blocks1", "blocks.png", 1},
+                      grey_case{"Blocks2", "blocks.png", 2}, grey_case{"Blocks4", "blocks.png", 4},
+                      grey_case{"Blocks8", "blocks.png", 8},
+                      grey_case{"Blocks16", "blocks.png", 16}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A 16-bit RGB well keyed on magenta, with a band in the colour whose high bytes are the key's
+// low bytes: the magenta squares see-through and the band opaque, as in the RGBA picture.
+TEST(HostileFiles, SixteenBitColourKeyLooksAsTheSamePictureStoredAsRgba) {
+  rgba_picture pic = chequered_well();
+  for (int y = 100; y < 140; y++) {
+    for (int x = 0; x < WELL_W; x++) {
+      uint8_t *p = &pic.px[(static_cast<size_t>(y) * WELL_W + x) * 4];
+      p[0] = 255 ^ 0x5a;
+      p[1] = 0 ^ 0x5a;
+      p[2] = 255 ^ 0x5a;
+      p[3] = 255;
+    }
+  }
+  std::string fault;
+  picture seen = run_with({{"back.png", keyed_rgb16_png(pic, 255, 0, 255)}}, false, fault);
+  ASSERT_GT(seen.w, 0) << "with the 16-bit picture: " << fault;
+  picture expected = run_with({{"back.png", rgba_png(pic)}}, false, fault);
+  ASSERT_GT(expected.w, 0) << "with the RGBA picture: " << fault;
+  save_screenshot(seen, "rgb16-key");
+  box off = differing(seen, expected, 0, 0, WELL_W, WELL_H, QUANT);
+  EXPECT_EQ(off.count, 0) << "pixels off the RGBA picture's: " << show(off);
+}
+
+/* ---- The X display or the window lost. */
+
+enum x_loss { SERVER_KILLED, CLIENT_KILLED, WINDOW_DESTROYED };
+
+struct lost_x {
+  const char *name;
+  x_loss how;
+  bool mid_game;
+};
+void PrintTo(const lost_x &c, std::ostream *os) { *os << c.name; }
+
+struct LostX : ::testing::TestWithParam<lost_x> {};
+
+// However the display or the window goes, at the start screen or in a game, the game ends at
+// once with status 1 and one line of its own, never spinning on the dead connection.
+TEST_P(LostX, EndsWithOneLineAndStatusOne) {
+  const lost_x &c = GetParam();
+  scratch_dir dir;
+  xserver x;
+  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+  game g(x, dir.path);
+  ASSERT_TRUE(g.start());
+  ASSERT_TRUE(g.find_window()) << "no window; stdout [" << g.out() << "] stderr [" << g.err()
+                               << "]";
+  g.settle(100, 5000);
+  if (c.mid_game) {
+    ASSERT_TRUE(g.keys({"Return", "Left"}));
+    sleep_ms(600);  // a gravity step or more
+  }
+  int64_t start = now_ms();
+  if (c.how == SERVER_KILLED) {
+    XCloseDisplay(x.dpy);  // this process's connection must not die with the server
+    x.dpy = nullptr;
+    kill(x.pid, SIGKILL);
+  } else {
+    if (c.how == CLIENT_KILLED)
+      XKillClient(x.dpy, g.window);
+    else
+      XDestroyWindow(x.dpy, g.window);
+    XSync(x.dpy, 0);
+  }
+  int status = g.wait_exit(5000);
+  printf("ended %lld ms after the loss\n", static_cast<long long>(now_ms() - start));
+  EXPECT_EQ(status, 1) << "-1: still running 5 s on, killed; stderr [" << g.err() << "]";
+  EXPECT_EQ(g.out(), "");
+  std::string err = g.err();
+  const char *lines[] = {"Lost the connection to the X display ", "The game's window was destroyed",
+                         "X error on the game's window: "};
+  bool ours = std::any_of(std::begin(lines), std::end(lines),
+                          [&](const char *l) { return err.rfind(l, 0) == 0; });
+  EXPECT_TRUE(ours && err.find('\n') == err.size() - 1) << "stderr [" << err << "]";
+  if (c.how != WINDOW_DESTROYED) {
+    EXPECT_EQ(err.rfind(lines[0], 0), 0u) << "stderr [" << err << "]";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostileStart, LostX,
+    ::testing::Values(lost_x{"ServerKilledAtTheStartScreen", SERVER_KILLED, false},
+                      lost_x{"ServerKilledInAGame", SERVER_KILLED, true},
+                      lost_x{"ClientKilledAtTheStartScreen", CLIENT_KILLED, false},
+                      lost_x{"ClientKilledInAGame", CLIENT_KILLED, true},
+                      lost_x{"WindowDestroyedAtTheStartScreen", WINDOW_DESTROYED, false},
+                      lost_x{"WindowDestroyedInAGame", WINDOW_DESTROYED, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -294,6 +294,9 @@ std::vector<hostile_case> hostile_sample() {
     t.push_back({file + " with a stream that is not zlib", file,
                  bytes(file, rewrite_chunk(whole, idat.at, not_zlib))});
     t.push_back({file + " with a bad signature", file, bytes(file, flipped(1))});
+    std::string wide = whole.substr(ihdr.at + 8, 13);  // 16384 x 20: wider than SDL 1.2 allows
+    wide.replace(0, 8, std::string("\0\0\x40\0\0\0\0\x14", 8));
+    t.push_back({file + " 16384 pixels wide", file, bytes(file, rewrite_chunk(whole, ihdr.at, wide))});
     t.push_back({file + " a BMP picture", file, bmp.empty() ? setup_fn() : bytes(file, bmp)});
     t.push_back({file + " empty", file, bytes(file, "")});
     t.push_back({file + " a folder", file, [=](const scratch_dir &d) {
