@@ -1,6 +1,8 @@
 // font_check.cpp -- checks the open font's glyph metrics against the way SDL_ttf places glyphs.
 #include "gfx/font_check.h"
 
+#include <initializer_list>
+
 #include "game/state.h"
 
 // 1 when glyph `next` drawn right after glyph `prev` starts at or right of where `prev` starts
