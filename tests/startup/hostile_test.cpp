@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -17,14 +16,10 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "hostile_files.h"
 #include "xharness.h"
-
-// From Xlib, whose macros clash with GoogleTest's names.
-extern "C" int XInitThreads(void);
 
 namespace {
 
@@ -230,30 +225,20 @@ std::string play_fault(const scratch_dir &dir) {
 // each case that did not end as it must.
 void expect_outcomes(const std::vector<hostile> &table) {
   std::vector<std::string> faults(table.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < table.size();) {
-      if (!table[i].setup) {
-        faults[i] = "no fixture";
-        continue;
-      }
-      scratch_dir dir;
-      table[i].setup(dir);
-      if (table[i].loads) {
-        faults[i] = play_fault(dir);
-        continue;
-      }
-      run_result r = run_bounded({NORVU_BINARY}, dir.path, {"SDL_VIDEODRIVER=dummy"}, RUN_LIMIT_MS);
-      faults[i] = refusal_fault(r, table[i].file, table[i].reason);
+  run_parallel(table.size(), parallel_workers(), [&](size_t i) {
+    if (!table[i].setup) {
+      faults[i] = "no fixture";
+      return;
     }
-  };
-  XInitThreads();  // several X servers are watched at once, one per thread
-  int64_t start = now_ms();
-  unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  std::vector<std::thread> workers;
-  for (unsigned k = 0; k < n; k++) workers.emplace_back(work);
-  for (std::thread &w : workers) w.join();
-  printf("%zu cases in %.1f s, %u at a time\n", table.size(), (now_ms() - start) / 1000.0, n);
+    scratch_dir dir;
+    table[i].setup(dir);
+    if (table[i].loads) {
+      faults[i] = play_fault(dir);
+      return;
+    }
+    run_result r = run_bounded({NORVU_BINARY}, dir.path, {"SDL_VIDEODRIVER=dummy"}, RUN_LIMIT_MS);
+    faults[i] = refusal_fault(r, table[i].file, table[i].reason);
+  });
   for (size_t i = 0; i < table.size(); i++) EXPECT_EQ(faults[i], "") << table[i].name;
 }
 
@@ -379,22 +364,12 @@ void expect_font_outcomes(const std::vector<font_case> &table) {
   auto libs = sdl_libraries();
   size_t runs = table.size() * libs.size();
   std::vector<std::string> faults(runs);
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    xserver x;
-    bool up = x.start();
-    for (size_t i; (i = next++) < runs;) {
-      faults[i] = up ? font_fault(x, table[i / libs.size()], libs[i % libs.size()].second)
-                     : "Xvfb did not start: " + x.log;
-    }
-  };
-  XInitThreads();
-  int64_t start = now_ms();
-  unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  std::vector<std::thread> workers;
-  for (unsigned k = 0; k < n; k++) workers.emplace_back(work);
-  for (std::thread &w : workers) w.join();
-  printf("%zu runs in %.1f s, %u at a time\n", runs, (now_ms() - start) / 1000.0, n);
+  run_parallel(runs, parallel_workers(), [&](size_t i) {
+    thread_local xserver x;
+    thread_local bool up = x.start();
+    faults[i] = up ? font_fault(x, table[i / libs.size()], libs[i % libs.size()].second)
+                   : "Xvfb did not start: " + x.log;
+  });
   for (size_t i = 0; i < runs; i++)
     EXPECT_EQ(faults[i], "") << table[i / libs.size()].name << ", on "
                              << libs[i % libs.size()].first;
@@ -458,33 +433,39 @@ TEST(HostileFonts, FlippedGlyphOffsetsAndMetricsAreRefusedOrPlay) {
 
 // Glyphs whose outline lies far outside their metrics, each a character the game draws: SDL_ttf
 // would write before the text's surface. Each is one flag byte of that glyph in the shipped
-// font xor 0xb3; a font that is not the one they were found in fails the case.
+// font xor 0xb3, placed from the start of its glyf table (Debian's builds of the font differ in
+// the tables before it); a font whose glyphs are not the ones they were found in fails the case.
 TEST(HostileFonts, GlyphsDrawnOutsideTheirSurfaceAreRefused) {
   struct flip {
-    size_t at;
+    size_t at;  // from the start of the glyf table
     uint8_t was;
     const char *line;
   };
   const flip flips[] = {
-      {5522, 0x03, "Couldn't load 32 pt font: glyph 'O'"},
-      {5841, 0x01, "Couldn't load 32 pt font: glyph 'R'"},
-      {6129, 0x03, "Couldn't load 32 pt font: glyph 'V'"},
-      {6070, 0x03, "Couldn't load 32 pt font: glyph 'U'"},
-      {7205, 0x01, "Couldn't load 24 pt font: glyph 'i'"},
-      {6812, 0x01, "Couldn't load 24 pt font: glyph 'e'"},
-      {3509, 0x01, "Couldn't load 24 pt font: glyph '2'"},
+      {3378, 0x03, "Couldn't load 32 pt font: glyph 'O'"},
+      {3697, 0x01, "Couldn't load 32 pt font: glyph 'R'"},
+      {3985, 0x03, "Couldn't load 32 pt font: glyph 'V'"},
+      {3926, 0x03, "Couldn't load 32 pt font: glyph 'U'"},
+      {5061, 0x01, "Couldn't load 24 pt font: glyph 'i'"},
+      {4668, 0x01, "Couldn't load 24 pt font: glyph 'e'"},
+      {1365, 0x01, "Couldn't load 24 pt font: glyph '2'"},
   };
   std::string whole = read_asset(FONT);
+  font_table glyf{};
+  for (const font_table &f : font_tables(whole))
+    if (f.tag == "glyf") glyf = f;
+  ASSERT_GT(glyf.length, 0u) << FONT << " has no glyf table";
   std::vector<font_case> t;
   for (const flip &f : flips) {
-    if (f.at >= whole.size() || static_cast<uint8_t>(whole[f.at]) != f.was) {
-      ADD_FAILURE() << "byte " << f.at << " of " << FONT << " is not 0x" << std::hex
-                    << int{f.was} << ": not the font the case was found in";
+    size_t at = glyf.at + f.at;
+    if (f.at >= glyf.length || static_cast<uint8_t>(whole[at]) != f.was) {
+      ADD_FAILURE() << "byte " << f.at << " of " << FONT << "'s glyf table is not 0x" << std::hex
+                    << int{f.was} << ": not the glyphs the case was found in";
       continue;
     }
     std::string damaged = whole;
-    damaged[f.at] = static_cast<char>(f.was ^ 0xb3);
-    t.push_back({FONT + " with byte " + std::to_string(f.at) + " damaged", damaged, true, f.line});
+    damaged[at] = static_cast<char>(f.was ^ 0xb3);
+    t.push_back({FONT + " with byte " + std::to_string(at) + " damaged", damaged, true, f.line});
   }
   expect_font_outcomes(t);
 }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -37,6 +38,21 @@ int64_t now_ms() {
 }
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void run_parallel(size_t count, unsigned workers, const std::function<void(size_t)> &job) {
+  XInitThreads();
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < count;) job(i);
+  };
+  int64_t start = now_ms();
+  std::vector<std::thread> threads;
+  for (unsigned k = 0; k < workers; k++) threads.emplace_back(work);
+  for (std::thread &t : threads) t.join();
+  printf("%zu runs in %.1f s, %u at a time\n", count, (now_ms() - start) / 1000.0, workers);
+}
+
+unsigned parallel_workers() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
 /* ---- Processes. */
 

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,14 @@ std::string play_one_lock(game &g, int timeout_ms = 15000);
 // Milliseconds on a steady clock, and a sleep.
 int64_t now_ms();
 void sleep_ms(int ms);
+
+// Runs job(i) once for every i below count, `workers` at a time on threads of their own, in no
+// set order; prints how many ran in how long. Xlib is made safe for threads first, so that
+// each job may watch an X server of its own. A job that needs one per thread keeps it in a
+// thread_local.
+void run_parallel(size_t count, unsigned workers, const std::function<void(size_t)> &job);
+// One worker per core, at most 8: how many games the machine runs at once without starving.
+unsigned parallel_workers();
 
 template <class Pred>
 bool game::wait_for(Pred pred, int timeout_ms, picture *out) const {

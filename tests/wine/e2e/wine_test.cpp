@@ -6,14 +6,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -335,26 +333,28 @@ std::string refusal_fault(const run_result &r, const std::string &file) {
 TEST_F(Wine, HostileFilesAreRefusedAsOnLinux) {
   std::vector<hostile_case> table = hostile_sample();
   std::vector<std::string> faults(table.size());
-  std::atomic<size_t> next{0};
   // A few at a time: each run starts wine's program loader, which the one wine server shares.
-  auto work = [&] {
-    for (size_t i; (i = next++) < table.size();) {
-      if (!table[i].setup) {
-        faults[i] = "no fixture";
-        continue;
-      }
-      scratch_dir dir;
-      table[i].setup(dir);
-      run_result r = run_bounded(wine_norvu(), dir.path, {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER"},
-                                 RUN_LIMIT_MS);
-      faults[i] = refusal_fault(r, table[i].file);
+  run_parallel(table.size(), 4, [&](size_t i) {
+    if (!table[i].setup) {
+      faults[i] = "no fixture";
+      return;
     }
-  };
-  int64_t start = now_ms();
-  std::vector<std::thread> workers;
-  for (int k = 0; k < 4; k++) workers.emplace_back(work);
-  for (std::thread &w : workers) w.join();
-  printf("%zu cases in %.1f s, 4 at a time\n", table.size(), (now_ms() - start) / 1000.0);
+    scratch_dir dir;
+    table[i].setup(dir);
+    auto run = [&] {
+      return run_bounded(wine_norvu(), dir.path, {"DISPLAY=" + x.name(), "SDL_VIDEODRIVER"},
+                         RUN_LIMIT_MS);
+    };
+    run_result r = run();
+    // wine 10 now and then reports status 0 for a program that printed its line and called
+    // exit(1) (seen once in a few hundred runs, never twice in a row): such a run is made once
+    // more, and the second one is judged.
+    if (r.status == 0 && !r.out.empty() && refusal_fault(r, table[i].file) != "") {
+      printf("%s: status 0 after its line, run once more\n", table[i].name.c_str());
+      r = run();
+    }
+    faults[i] = refusal_fault(r, table[i].file);
+  });
   for (size_t i = 0; i < table.size(); i++) EXPECT_EQ(faults[i], "") << table[i].name;
 }
 
