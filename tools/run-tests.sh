@@ -85,7 +85,7 @@ progress() {  # kind(build|ctest) seconds
     / Test +#[0-9]+: / {
       done = $1; line = $0; sub(/.* Test +#[0-9]+: /, "", line); split(line, w, " ")
       delete running[w[1]]
-      if ($0 ~ /\*\*\*|Not Run/) failed++
+      if ($0 ~ /\*\*\*(Failed|Exception|Timeout)|Not Run/) failed++  # not ***Skipped
     }
     END {
       names = ""; n = 0
@@ -114,7 +114,7 @@ watched() {  # kind(build|ctest) command...
   while [ ! -s "$done_file" ]; do
     sleep 1
     if [ "$kind" = ctest ]; then
-      fails=$(grep -E ' Test +#[0-9]+: .*(\*\*\*|Not Run)' "$log")
+      fails=$(grep -E ' Test +#[0-9]+: .*(\*\*\*(Failed|Exception|Timeout)|Not Run)' "$log")
       n=$(printf '%s' "$fails" | grep -c .)
       if [ "$n" -gt "$shown" ]; then
         printf '%s\n' "$fails" | sed -n "$((shown + 1)),\$p" |
