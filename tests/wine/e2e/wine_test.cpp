@@ -346,11 +346,13 @@ TEST_F(Wine, HostileFilesAreRefusedAsOnLinux) {
                          RUN_LIMIT_MS);
     };
     run_result r = run();
-    // wine 10 now and then reports status 0 for a program that printed its line and called
-    // exit(1) (seen once in a few hundred runs, never twice in a row): such a run is made once
-    // more, and the second one is judged.
-    if (r.status == 0 && !r.out.empty() && refusal_fault(r, table[i].file) != "") {
-      printf("%s: status 0 after its line, run once more\n", table[i].name.c_str());
+    // Now and then wine reports another status for a program that printed its line and called
+    // exit(1): 0 (wine 10), or 137 when the wine server kills it on a slow way out, as the unit
+    // tests' preset knows (each seen about once in a few hundred runs, never twice in a row).
+    // Such a run is made once more, and the second one is judged.
+    bool lost_status = r.status == 0 || r.status == 137;
+    if (lost_status && !r.out.empty() && refusal_fault(r, table[i].file) != "") {
+      printf("%s: status %d after its line, run once more\n", table[i].name.c_str(), r.status);
       r = run();
     }
     faults[i] = refusal_fault(r, table[i].file);
