@@ -11,15 +11,15 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/fail.h"
 #include "app/input.h"
-#include "app/video_driver.h"
-#include "app/x_watch.h"
 #include "game/state.h"
 #include "gfx/font_check.h"
 #include "gfx/layers.h"
 #include "gfx/sprites.h"
 #include "gfx/status.h"
+#include "sys/fail.h"
+#include "sys/video_driver.h"
+#include "sys/x_watch.h"
 
 // Opens the font at a size and checks that it draws what is drawn at that size inside the
 // surfaces SDL_ttf renders, or ends the process with the message for that size.

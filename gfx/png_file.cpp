@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/fail.h"
+#include "sys/fail.h"
 
 static const unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 

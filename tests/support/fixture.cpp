@@ -8,11 +8,11 @@
 #include <sstream>
 
 #include "app/shell.h"
-#include "app/timers.h"
 #include "game/board.h"
 #include "game/pieces.h"
 #include "game/state.h"
 #include "gfx/layers.h"
+#include "sys/timers.h"
 
 static SDL_Surface *start_screen_copy = nullptr;
 

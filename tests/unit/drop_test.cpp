@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/timers.h"
 #include "game/board.h"
 #include "game/drop.h"
 #include "game/pieces.h"
 #include "game/state.h"
 #include "gfx/status.h"
 #include "support/fixture.h"
+#include "sys/timers.h"
 
 namespace {
 

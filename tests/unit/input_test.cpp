@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/input.h"
-#include "app/timers.h"
 #include "game/drop.h"
 #include "game/moves.h"
 #include "game/pieces.h"
@@ -20,6 +19,7 @@
 #include "support/fixture.h"
 #include "support/timer_watch.h"
 #include "support/update_watch.h"
+#include "sys/timers.h"
 
 namespace {
 

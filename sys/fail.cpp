@@ -1,10 +1,10 @@
 // fail.cpp -- the one way out of a start-up that cannot go on.
-#include "app/fail.h"
+#include "sys/fail.h"
 
 #include <cstdarg>
 #include <cstdlib>
 
-#include "app/fail_box.h"
+#include "sys/fail_box.h"
 
 void fail(FILE *stream, const char *format, ...) {
   va_list args;

@@ -1,5 +1,5 @@
 // fail_box.cpp -- a fatal start-up line that has no stream to go to, shown on Windows in a box.
-#include "app/fail_box.h"
+#include "sys/fail_box.h"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

@@ -1,5 +1,5 @@
 // x_watch.cpp -- ends the game at once when its X display or its window goes away.
-#include "app/x_watch.h"
+#include "sys/x_watch.h"
 
 #ifdef NORVU_X11
 #include <SDL_syswm.h>
