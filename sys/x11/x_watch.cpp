@@ -1,7 +1,7 @@
-// x_watch.cpp -- ends the game at once when its X display or its window goes away.
+// x_watch.cpp -- ends the game at once when its X display or its window goes away, through
+// Xlib's own handlers.
 #include "sys/x_watch.h"
 
-#ifdef NORVU_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -58,10 +58,3 @@ void note_window_event(const SDL_Event *event) {
     end_with("The game's window was destroyed\n");
 }
 
-#else
-
-void watch_x_display() {}
-
-void note_window_event(const SDL_Event *) {}
-
-#endif
