@@ -66,7 +66,7 @@ int drop_step() {
   }
   lock_piece();
   clear_rows();
-  draw_status();
+  draw_status(lines, level_for(lines));
   recompose_board_image();
 
   choose_next_piece(static_cast<uint32_t>(rand()));

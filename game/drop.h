@@ -17,5 +17,5 @@ void hard_drop();
 int32_t faster_interval(int32_t interval);
 
 // The level for a number of cleared rows: one more for every ten, as the speed-ups come.
-// Changes nothing. Shown by the status panel.
+// Changes nothing. Handed to the status panel by drop_step.
 int level_for(int cleared);

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "game/drop.h"
 #include "game/state.h"
 #include "gfx/font_check.h"
 
@@ -32,14 +31,14 @@ int font_draws_panel() {
 }
 
 // A text that fails to render is left out of the panel.
-void draw_status() {
+void draw_status(int cleared, int level) {
   SDL_Rect fill = {0, PANEL_Y, SCREEN_W, SCREEN_H - PANEL_Y};
   SDL_FillRect(screen, &fill, SDL_MapRGB(screen->format, 0, 0, 0));
   char number[16];
   draw_text(LINES_LABEL, LINES_LABEL_X, PANEL_Y, TEXT_LEFT);
   draw_text(LEVEL_LABEL, LEVEL_LABEL_X, PANEL_Y, TEXT_LEFT);
-  snprintf(number, sizeof number, "%d", lines);
+  snprintf(number, sizeof number, "%d", cleared);
   draw_text(number, LINES_VALUE_X, PANEL_Y, TEXT_RIGHT);
-  snprintf(number, sizeof number, "%d", level_for(lines));
+  snprintf(number, sizeof number, "%d", level);
   draw_text(number, LEVEL_VALUE_X, PANEL_Y, TEXT_RIGHT);
 }

@@ -14,7 +14,7 @@ int draw_text(const char *text, int x, int y, text_anchor anchor);
 // (font_check.h): 1 if so, else 0 with SDL_GetError naming the glyph. Called by start_up.
 int font_draws_panel();
 
-// Paints "Lines:", the count, "Level:" and the level onto rows 428 to 449 of screen, without
-// updating the display (the next show_new_piece does). Needs font and screen. Called by
-// drop_step at every lock.
-void draw_status();
+// Paints "Lines:", cleared, "Level:" and level onto the panel (PANEL_Y to the bottom of
+// screen), without updating the display (the next show_new_piece does). Needs font and
+// screen. Called by drop_step at every lock with lines and its level.
+void draw_status(int cleared, int level);

@@ -117,7 +117,7 @@ TEST_F(Drop, LockWithoutClearing) {
       << "title rows touched";
   // The panel shows what draw_status paints for the unchanged count.
   surface_ptr locked = copy_of(screen);
-  draw_status();
+  draw_status(lines, level_for(lines));
   EXPECT_EQ(pixel_difference(locked.get(), screen, 0, 428, SCREEN_W, 22), "")
       << "panel not drawn for 3 lines";
   // Seed 11: glibc's first rand() is 1989311423, which brings kind 1 in slot 3.
