@@ -26,18 +26,12 @@
 static void open_font(int points, int (*draws_safely)()) {
   SDL_ClearError();
   font = TTF_OpenFont("pakenham.ttf", points);
-  if (font == nullptr) fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
-  TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
-  SDL_ClearError();
-  if (!draws_safely()) fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
-}
-
-static int font_draws_title() { return font_draws_text("NORVU"); }
-
-// The title, centred on the strip with its top on the strip's first row; without it the game
-// still plays.
-static void draw_title() {
-  if (!draw_text("NORVU", TITLE_X, TITLE_Y, TEXT_CENTRE)) fprintf(stderr, "Shit\n");
+  if (font != nullptr) {
+    TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+    SDL_ClearError();
+    if (draws_safely()) return;
+  }
+  fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
 }
 
 // A standard stream started closed leaves its descriptor free, and the next file opened (the X
@@ -90,7 +84,8 @@ void start_up() {
   board_origin.y = 0;
 
   open_font(32, font_draws_title);
-  draw_title();
+  // Without the title the game still plays.
+  if (!draw_title()) fprintf(stderr, "Shit\n");
   TTF_CloseFont(font);
   open_font(24, font_draws_panel);
 

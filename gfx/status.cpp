@@ -7,6 +7,8 @@
 #include "game/state.h"
 #include "gfx/font_check.h"
 
+// The texts of the strip: each is checked against the font (font_draws_*) as it is drawn.
+constexpr const char *TITLE_TEXT = "NORVU";
 constexpr const char *LINES_LABEL = "Lines:";
 constexpr const char *LEVEL_LABEL = "Level:";
 
@@ -24,6 +26,10 @@ int draw_text(const char *text, int x, int y, text_anchor anchor) {
   text_surface = nullptr;
   return 1;
 }
+
+int draw_title() { return draw_text(TITLE_TEXT, TITLE_X, TITLE_Y, TEXT_CENTRE); }
+
+int font_draws_title() { return font_draws_text(TITLE_TEXT); }
 
 int font_draws_panel() {
   return font_draws_text(LINES_LABEL) && font_draws_text(LEVEL_LABEL) &&

@@ -10,6 +10,14 @@ enum text_anchor { TEXT_LEFT, TEXT_CENTRE, TEXT_RIGHT };
 // Returns 0, drawing nothing, when the text cannot be rendered. Used for the title and panel.
 int draw_text(const char *text, int x, int y, text_anchor anchor);
 
+// The title "NORVU", centred on the strip with its top on the strip's first row (TITLE_X,
+// TITLE_Y): draw_text's result. Called by start_up in the 32 pt font.
+int draw_title();
+
+// Whether the open font draws the title inside its surface (font_check.h): 1 if so, else 0
+// with SDL_GetError naming the glyph. Called by start_up.
+int font_draws_title();
+
 // Whether the open font draws the panel's labels and numbers inside their surfaces
 // (font_check.h): 1 if so, else 0 with SDL_GetError naming the glyph. Called by start_up.
 int font_draws_panel();

@@ -52,7 +52,7 @@ TEST(FontCheck, PassesEveryFontOfTheDebianFontPackages) {
         font = TTF_OpenFont(path.c_str(), points);
         if (font == nullptr) continue;  // not a face FreeType reads alone (a Type 1's metrics)
         TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
-        int passes = points == 32 ? font_draws_text("NORVU") : font_draws_panel();
+        int passes = points == 32 ? font_draws_title() : font_draws_panel();
         EXPECT_TRUE(passes) << path << " at " << points << " pt: " << SDL_GetError();
         TTF_CloseFont(font);
         checked++;
