@@ -1,6 +1,6 @@
 // state.h -- every program-wide variable of the game, and the constants beside them.
 //
-// All state lives here, once. The operations of game/, gfx/ and app/ read and write these
+// All state lives here, once. The operations of game/, gfx/, sys/ and app/ read and write these
 // variables directly; nothing else declares a program-wide variable.
 #pragma once
 

@@ -1,4 +1,4 @@
-// fail.cpp -- the one way out of a start-up that cannot go on.
+// fail.cpp -- the one way out of a program that cannot go on.
 #include "sys/fail.h"
 
 #include <cstdarg>

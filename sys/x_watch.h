@@ -3,11 +3,9 @@
 
 #include <SDL.h>
 
-// When the window is on an X display: makes a lost connection, an X error and the window's
-// destruction by another client end the process within the next event, with one line on
-// standard error and status 1, without the exit handlers, which would talk to the dead
-// display (SDL 2 under sdl12-compat spins on it for ever). Does nothing elsewhere. Needs the
-// video mode set. Called by start_up.
+// On an X display, a lost connection, an X error or the window destroyed by another client
+// ends the process: one line on standard error, status 1, no exit handlers (they would talk to
+// the dead display). Does nothing elsewhere. Needs the video mode set. Called by start_up.
 void watch_x_display();
 
 // Ends the process as above when event (an SDL_SYSWMEVENT) says the window was destroyed;
