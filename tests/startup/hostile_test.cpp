@@ -210,7 +210,7 @@ std::string refusal_fault(const run_result &r, const std::string &file,
 // status 0 and nothing was printed but libpng's warnings; else what went wrong.
 std::string play_fault(const scratch_dir &dir) {
   xserver x;
-  if (!x.start()) return "Xvfb did not start: " + x.log;
+  if (!x.start()) return xvfb_failure(x);
   game g(x, dir.path);
   if (!g.start()) return "the game did not start";
   std::string fault = play_one_lock(g);
@@ -368,7 +368,7 @@ void expect_font_outcomes(const std::vector<font_case> &table) {
     thread_local xserver x;
     thread_local bool up = x.start();
     faults[i] = up ? font_fault(x, table[i / libs.size()], libs[i % libs.size()].second)
-                   : "Xvfb did not start: " + x.log;
+                   : xvfb_failure(x);
   });
   for (size_t i = 0; i < runs; i++)
     EXPECT_EQ(faults[i], "") << table[i / libs.size()].name << ", on "
@@ -501,7 +501,7 @@ bool only_library_lines(const std::string &err) {
 // started directly or through the launcher. An empty DISPLAY is the launcher's to refuse.
 TEST(HostileStart, UnusableDisplaysEndWithOneLine) {
   xserver x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+  ASSERT_TRUE(x.start()) << xvfb_failure(x);
   const std::string video = "Could not get video mode 200x450: SDL's video driver ";
   const std::string launcher_line = "norvu: needs a graphical display";
   const struct {

@@ -69,14 +69,12 @@ struct loads {
 };
 void PrintTo(const loads &c, std::ostream *os) { *os << c.name; }
 
-struct StillLoads : ::testing::TestWithParam<loads> {};
+struct StillLoads : on_xvfb<::testing::TestWithParam<loads>> {};
 
 TEST_P(StillLoads, PlaysAndEndsWithStatusZeroOnQ) {
   const loads &c = GetParam();
   scratch_dir dir;
   dir.write(c.file, c.content);
-  xserver x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   game g(x, dir.path);
   ASSERT_TRUE(g.start());
   EXPECT_EQ(play_one_lock(g), "");
@@ -106,7 +104,7 @@ struct closed_streams {
 };
 void PrintTo(const closed_streams &c, std::ostream *os) { *os << c.name; }
 
-struct ClosedStreams : ::testing::TestWithParam<closed_streams> {};
+struct ClosedStreams : on_xvfb<::testing::TestWithParam<closed_streams>> {};
 
 TEST_P(ClosedStreams, EndAsWithThemOpen) {
   const closed_streams &c = GetParam();
@@ -115,8 +113,6 @@ TEST_P(ClosedStreams, EndAsWithThemOpen) {
     dir.remove(c.file);
   else
     dir.write(c.file, c.content);
-  xserver x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   game g(x, dir.path);
   ASSERT_TRUE(
       g.start({}, {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirect, NORVU_BINARY}));
@@ -154,15 +150,13 @@ int left_behind(const picture &p, const picture &start) {
          differing(p, start, 140, 0, WELL_W - 140, 80, QUANT).count;
 }
 
-struct SeeThroughWell : ::testing::TestWithParam<loads> {};
+struct SeeThroughWell : on_xvfb<::testing::TestWithParam<loads>> {};
 
 // Hard drops without a move stack the pieces in the middle until one does not fit. The next
 // game's well must be the start screen's again, the new piece aside.
 TEST_P(SeeThroughWell, NextGameStartsOnAWipedWell) {
   scratch_dir dir;
   dir.write("back.png", GetParam().content);
-  xserver x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   game g(x, dir.path);
   ASSERT_TRUE(g.start());
   ASSERT_TRUE(g.find_window()) << "no window; stdout [" << g.out() << "] stderr [" << g.err()
@@ -245,7 +239,7 @@ picture run_with(const std::vector<std::pair<std::string, std::string>> &files, 
   xserver x;
   picture p;
   if (!x.start()) {
-    fault = "Xvfb did not start: " + x.log;
+    fault = xvfb_failure(x);
     return p;
   }
   game g(x, dir.path);
@@ -355,15 +349,13 @@ struct lost_x {
 };
 void PrintTo(const lost_x &c, std::ostream *os) { *os << c.name; }
 
-struct LostX : ::testing::TestWithParam<lost_x> {};
+struct LostX : on_xvfb<::testing::TestWithParam<lost_x>> {};
 
 // However the display or the window goes, at the start screen or in a game, the game ends at
 // once with status 1 and one line of its own, never spinning on the dead connection.
 TEST_P(LostX, EndsWithOneLineAndStatusOne) {
   const lost_x &c = GetParam();
   scratch_dir dir;
-  xserver x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   game g(x, dir.path);
   ASSERT_TRUE(g.start());
   ASSERT_TRUE(g.find_window()) << "no window; stdout [" << g.out() << "] stderr [" << g.err()

@@ -41,7 +41,7 @@ std::vector<std::string> font_files(const std::string &package) {
 
 TEST(FontCheck, PassesEveryFontOfTheDebianFontPackages) {
   ensure_sdl();
-  TTF_Font *game_font = font;
+  presentation_guard keep;  // the game's font, back whatever fails
   int checked = 0;
   std::string missing;
   for (const char *package : PACKAGES) {
@@ -59,7 +59,6 @@ TEST(FontCheck, PassesEveryFontOfTheDebianFontPackages) {
       }
     }
   }
-  font = game_font;
   printf("%d fonts and sizes checked; not installed:%s\n", checked, missing.empty() ? " none" : missing.c_str());
   if (checked == 0) GTEST_SKIP() << "none of the font packages is installed";
 }

@@ -136,7 +136,7 @@ struct Wine : ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(game_folder().empty()) << "could not unpack " NORVU_WIN_ZIP;
     end_wine();  // none left over from another test tree's runs, on another X server
-    ASSERT_TRUE(x.start(15000, SCREEN)) << "Xvfb did not start: " << x.log;
+    ASSERT_TRUE(x.start(15000, SCREEN)) << xvfb_failure(x);
   }
   void TearDown() override { end_wine(); }
 
