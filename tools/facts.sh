@@ -1,6 +1,8 @@
 # facts.sh -- the build facts that the Makefile and the scripts share, each stated once here.
 # Sourced from the top of the source tree (". tools/facts.sh"); sets:
-#   jobs        parallel jobs for builds and ctest: $JOBS when given, else one per core
+#   jobs        parallel jobs for builds and ctest: $JOBS when given, else one per core;
+#               exported as CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL, which
+#               cmake --build and ctest read
 #   version     the project's version, as project() in CMakeLists.txt states it (CMake reads
 #               the same line as PROJECT_VERSION: the configured files take it from there)
 #   triplet     the machine's multiarch triplet, as Debian names its library folders
@@ -19,6 +21,7 @@
 # settings, whose names the classic library does not contain. cmake/install.cmake derives the
 # same folders from CMAKE_LIBRARY_ARCHITECTURE, CMake's name for the triplet.
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+export CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$jobs"
 version=$(sed -n 's/^project(norvu VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt 2>/dev/null)
 triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch 2>/dev/null || true)
 compat_dir=/usr/lib${triplet:+/$triplet}/sdl12-compat
@@ -36,3 +39,9 @@ if [ -e "$compat_dir/libSDL-1.2.so.0" ] &&
    [ "$(sdl_kind "$compat_dir/libSDL-1.2.so.0")" = sdl12-compat ]; then
   sdl_side=$compat_dir
 fi
+# The facts CMake reads (cmake/facts.cmake), one NAME=value a line.
+facts_for_cmake() {
+  for fact in sdl_system compat_dir sdl_side win_sources; do
+    eval "printf '%s=%s\\n' $fact \"\$$fact\""
+  done
+}

@@ -50,7 +50,7 @@ fresh_cache "$build"
 log=$build/windows.log
 if ! { cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
          -DNORVU_WIN_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DNORVU_TESTS=OFF &&
-       cmake --build "$build" -j "$jobs" --target norvu; } >"$log" 2>&1; then
+       cmake --build "$build" --target norvu; } >"$log" 2>&1; then
   tail -n 30 "$log" >&2
   die "norvu.exe did not build (log: $log)"
 fi
@@ -104,12 +104,12 @@ echo "Windows test trees: $build/tests, $build/host (log: $log)"
 if ! { cmake -S . -B "$build/tests" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
          -DNORVU_WIN_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DNORVU_TESTS=ON \
          "-DCMAKE_CROSSCOMPILING_EMULATOR=sh;$root/tests/wine/wine-run.sh;$build/wine;$prefix/bin" &&
-       cmake --build "$build/tests" -j "$jobs" &&
+       cmake --build "$build/tests" &&
        cmake -S . -B "$build/host" -DNORVU_TESTS=ON -DNORVU_WIN_ZIP="$zip" \
          -DNORVU_WINEPREFIX="$build/wine" -DNORVU_WIN_SOURCES="$sources" \
          "-DNORVU_WIN_MAPS=$build/norvu.map;$prefix/maps/SDL.map" \
          -DNORVU_WIN_REASON="$build/tests/tests/wine/unit/sdl_reason.exe" &&
-       cmake --build "$build/host" -j "$jobs" --target norvu wine_tests; } >"$log" 2>&1; then
+       cmake --build "$build/host" --target norvu wine_tests; } >"$log" 2>&1; then
   tail -n 30 "$log" >&2
   die "the Windows test trees did not build (log: $log)"
 fi
