@@ -7,9 +7,11 @@
 set -eu
 cd "$(dirname "$0")/.."
 
+. tools/facts.sh  # real_fonts, win_phase, compat_phase, sdl_system
+
 # The package sets, one list each.
 build="cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev fonts-roadgeek"
-test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev imagemagick dpkg-dev file desktop-file-utils appstream man-db lintian fonts-dejavu-core fonts-liberation fonts-urw-base35 fonts-noto-core"
+test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev imagemagick dpkg-dev file desktop-file-utils appstream man-db lintian $real_fonts"
 bench="$test libbenchmark-dev gnuplot-nox libxext-dev python3 valgrind xauth"
 deb="$build dpkg-dev file lintian"
 # The Windows build (cross compiler, MinGW zlib, zip) and its tests (wine, GoogleTest's sources).
@@ -44,17 +46,16 @@ missing_of() {  # package...
   done
 }
 # The packages missing from the set; for the tests also the Windows build's, where its phase
-# runs (its tarballs are there, or always in CI: tools/run-tests.sh); for the tests and the
-# benchmarks sdl12-compat, where the system library is the classic one.
-. tools/facts.sh
+# runs (win_phase); for the tests and the benchmarks sdl12-compat, where its phase tests a
+# library of its own (compat_phase).
 wanted() {
   missing=""
   missing=$(missing_of $want)
-  if [ "$1" = test ] && { [ -d "$win_sources" ] || [ "${CI:-}" = true ]; }; then
+  if [ "$1" = test ] && [ "$win_phase" = 1 ]; then
     missing="$missing$(missing_of $windows_test)"
   fi
   case $1 in
-    test|bench) [ "$sdl_system" != classic ] || missing="$missing$(missing_of $sdl_side_package)" ;;
+    test|bench) [ "$compat_phase" != 1 ] || missing="$missing$(missing_of $sdl_side_package)" ;;
   esac
 }
 wanted "$set_name"

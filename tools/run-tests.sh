@@ -284,7 +284,7 @@ phase_tsan() {
 }
 
 phase_windows() {
-  if [ ! -d "$win_sources" ] && [ "${CI:-}" != true ]; then
+  if [ "$win_phase" != 1 ]; then
     phase_skip windows "no Windows tarballs at $win_sources: README, \"Windows\", says where to get them"
     return
   fi

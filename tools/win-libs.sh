@@ -16,10 +16,10 @@ sources=${NORVU_WIN_SOURCES:-}
 [ -z "$sources" ] || [ ! -d "$sources" ] || sources=$(cd "$sources" && pwd)
 cd "$(dirname "$0")/.."
 root=$(pwd)
-: "${sources:=$root/../shared/win-sources}"
+. tools/facts.sh  # jobs, win_host, win_sources
+: "${sources:=$root/$win_sources}"
 pins=$root/tools/win-sources.sha256
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
-. tools/facts.sh  # jobs, win_host
 host=$win_host
 
 die() { echo "win-libs.sh: $*" >&2; exit 1; }

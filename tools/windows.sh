@@ -18,7 +18,7 @@ build=${1:-build-win}
 mkdir -p "$build"
 build=$(cd "$build" && pwd)
 prefix=$build/prefix
-. tools/facts.sh  # jobs, version, win_host
+. tools/facts.sh  # win_host, win_sources
 host=$win_host
 
 die() { echo "windows.sh: $*" >&2; exit 1; }
@@ -33,7 +33,7 @@ epoch=${SOURCE_DATE_EPOCH:-$(tools/dist.sh --date)}
 unset SOURCE_DATE_EPOCH
 
 tools/win-libs.sh "$prefix"
-sources=$(cd "${NORVU_WIN_SOURCES:-$root/../shared/win-sources}" && pwd)
+sources=$(cd "$win_sources" && pwd)
 
 # The toolchain file's flags enter a build tree's cache once, when it is made: a tree made with
 # another version of the file starts afresh.
@@ -55,8 +55,8 @@ if ! { cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_
   die "norvu.exe did not build (log: $log)"
 fi
 
-[ -n "$version" ] || die "no version in CMakeLists.txt's project()"
-name=norvu-$version-win64
+name=$(sed -n 's/^name //p' "$build/norvu-zip-files.txt")
+[ -n "$name" ] || die "no zip name in $build/norvu-zip-files.txt"
 stage=$build/zip/$name
 rm -rf "$build/zip"
 mkdir -p "$stage/licenses"
@@ -73,7 +73,6 @@ while read -r kind path; do
     font-licence) crlf "$path" "$stage/licenses/font-LICENSE.txt" ;;
   esac
 done <"$build/norvu-zip-files.txt"
-sed "s/@VERSION@/$version/g" dist/windows/README.txt >"$build/README.txt"
 crlf "$build/README.txt" "$stage/README.txt"
 crlf LICENSE "$stage/LICENSE.txt"
 # The notice of every component whose code the two programs hold, as their link maps show.

@@ -1,8 +1,10 @@
 // font_check_test.cpp -- the glyph check of start-up refuses no real font: every font file of
-// the Debian font packages below that are installed passes it at both sizes the game opens.
+// the Debian font packages tools/facts.sh names (real_fonts) that are installed passes it at
+// both sizes the game opens.
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,13 @@
 
 namespace {
 
-const char *const PACKAGES[] = {"fonts-dejavu-core", "fonts-liberation", "fonts-urw-base35",
-                                "fonts-noto-core", "fonts-roadgeek"};
+// The packages, separated by spaces (NORVU_REAL_FONTS, from tools/facts.sh through CMake).
+std::vector<std::string> font_packages() {
+  std::vector<std::string> packages;
+  std::istringstream words(NORVU_REAL_FONTS);
+  for (std::string p; words >> p;) packages.push_back(p);
+  return packages;
+}
 
 // The font files a Debian package installed, by dpkg's list; none when it is not installed.
 std::vector<std::string> font_files(const std::string &package) {
@@ -44,7 +51,7 @@ TEST(FontCheck, PassesEveryFontOfTheDebianFontPackages) {
   presentation_guard keep;  // the game's font, back whatever fails
   int checked = 0;
   std::string missing;
-  for (const char *package : PACKAGES) {
+  for (const std::string &package : font_packages()) {
     std::vector<std::string> files = font_files(package);
     if (files.empty()) missing += std::string(" ") + package;
     for (const std::string &path : files) {
