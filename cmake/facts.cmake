@@ -23,4 +23,5 @@ separate_arguments(NORVU_REAL_FONTS UNIX_COMMAND "${NORVU_REAL_FONTS}")
 get_filename_component(NORVU_WIN_SOURCES_DEFAULT "${NORVU_WIN_SOURCES}" ABSOLUTE
                        BASE_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
 unset(NORVU_WIN_SOURCES)  # the cache variable of that name is the tree's own choice
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../tools/facts.sh)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/../tools/facts.sh)

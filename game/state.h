@@ -64,7 +64,7 @@ extern SDL_Event drop_event;       // pushed by gravity_tick; complete before an
 extern SDL_Event repeat_event;     // pushed by repeat_tick; its code is shared atomically
 
 // ---- Presentation resources
-extern SDL_Surface *screen;       // the 200 x 450 window surface, owned by SDL
+extern SDL_Surface *screen;       // the SCREEN_W x SCREEN_H window surface, owned by SDL
 extern SDL_Surface *background;   // back.png, the empty well
 extern SDL_Surface *block_tiles;  // blocks.png, the tile strip the sprites are cut from
 extern SDL_Surface *piece_sprites[7][4];  // one sprite per kind and slot; aliases share

@@ -8,7 +8,7 @@
 #   tsan          ThreadSanitizer, the timer race; on the classic library only (below)
 #   windows       the cross-built zip (tools/windows.sh --tests), its unit tests under wine and
 #                 its norvu.exe under wine on Xvfb; only where the Windows tarballs are
-#                 ($NORVU_WIN_SOURCES, else ../shared/win-sources), and always when CI=true
+#                 (win_sources in tools/facts.sh), and always when CI=true
 #
 # What each phase configures, builds and runs, with which flags, environment and test
 # selection, is its preset in CMakePresets.json, and so is what ctest does itself: a failing

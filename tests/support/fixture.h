@@ -13,8 +13,9 @@
 #include <utility>
 #include <vector>
 
-// Brings up SDL with the dummy video driver once per process, opens the 200 x 450 window,
-// loads the real data files (the build's data folder) and builds the sprites, like start-up does.
+// Brings up SDL with the dummy video driver once per process, opens the SCREEN_W x SCREEN_H
+// window, loads the real data files (the build's data folder) and builds the sprites, like
+// start-up does.
 void ensure_sdl();
 
 // A copy of screen as start_up left it (the start screen), taken once by ensure_sdl.
