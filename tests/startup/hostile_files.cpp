@@ -134,9 +134,10 @@ std::string grey_png(int w, int h, int depth, const std::vector<uint16_t> &level
   return raw_png(w, h, depth, 0, raw, trns);
 }
 
-std::string keyed_rgb16_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b) {
-  auto wide = [](uint8_t c) {
-    return std::string{static_cast<char>(c), static_cast<char>(c ^ 0x5a)};
+std::string keyed_rgb16_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b,
+                            uint8_t low_xor) {
+  auto wide = [=](uint8_t c) {
+    return std::string{static_cast<char>(c), static_cast<char>(c ^ low_xor)};
   };
   std::string raw;
   for (int y = 0; y < pic.h; y++) {
