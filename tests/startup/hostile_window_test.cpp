@@ -227,16 +227,17 @@ struct grey_case {
 };
 void PrintTo(const grey_case &c, std::ostream *os) { *os << c.name; }
 
-// Levels that use the whole range of the depth, in bands; the key is one of them. At 16 bits
-// each level is an 8-bit one times 257, so that the 8 bits SDL keeps tell the levels apart,
-// but for the one whose high byte is key16's, which is key16 itself.
+// Every level of the depth, one after the other along the rows (a tile's 20 x 20 pixels hold
+// all 256), so that the key is among them. At 16 bits each level is an 8-bit one times 257, so
+// that the 8 bits SDL keeps tell the levels apart, but for the one whose high byte is key16's,
+// which is key16 itself.
 std::vector<uint16_t> grey_levels(int w, int h, int depth, int key16, int &key) {
   int top = depth == 16 ? 255 : (1 << depth) - 1;
   if (depth == 16 && key16 < 0) key16 = 200 * 257;
   std::vector<uint16_t> levels(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) {
-      int v = (x / 3 + y / 4) % (top + 1);
+      int v = (x + y * 20) % (top + 1);
       if (depth == 16) v = v == key16 >> 8 ? key16 : v * 257;
       levels[static_cast<size_t>(y) * w + x] = static_cast<uint16_t>(v);
     }
