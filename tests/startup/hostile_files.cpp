@@ -161,17 +161,3 @@ rgba_picture rgba_of(int w, int h, int depth, const std::vector<uint16_t> &level
   }
   return pic;
 }
-
-static uint16_t be16(const std::string &s, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) << 8 | static_cast<uint8_t>(s[at + 1]));
-}
-
-std::vector<font_table> font_tables(const std::string &font) {
-  std::vector<font_table> out;
-  if (font.size() < 12) return out;
-  for (size_t i = 0, n = be16(font, 4); i < n && 12 + 16 * i + 16 <= font.size(); i++) {
-    size_t at = 12 + 16 * i;
-    out.push_back({font.substr(at, 4), be32(font, at + 8), be32(font, at + 12)});
-  }
-  return out;
-}

@@ -300,6 +300,7 @@ struct font_case {
   std::string content;
   bool refused = false;  // it must be refused, with a reason that holds `reason`
   std::string reason;
+  bool plays = false;  // it must start and play
 };
 
 // Cuts at every 151st byte and around the start, middle and end of every table.
@@ -384,6 +385,9 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
   }
   int status = g.wait_exit(RUN_LIMIT_MS);
   if (status == -1) return "not ended after " + std::to_string(RUN_LIMIT_MS) + " ms";
+  if (!started && c.plays)
+    return "it did not start; it must play: status " + std::to_string(status) + " stderr [" +
+           g.err() + "]";
   if (!started || status != 0) return font_refusal_fault(status, g.out(), g.err(), c);
   if (!g.out().empty() || (g.err() != "" && g.err() != "Shit\n"))
     return "stdout [" + g.out() + "] stderr [" + g.err() + "]";
@@ -497,6 +501,18 @@ TEST(HostileFonts, GlyphsDrawnOutsideTheirSurfaceAreRefused) {
     std::string damaged = whole;
     damaged[at] = static_cast<char>(f.was ^ 0xb3);
     t.push_back({FONT + " with byte " + std::to_string(at) + " damaged", damaged, true, f.line});
+  }
+  expect_font_outcomes(t);
+}
+
+// A font that would draw one pair of the game's characters outside the text's surface, and no
+// other: refused with the line of the size that draws the pair, whichever way round the
+// digits come; a pair of the title's letters that the title never draws leaves it playing.
+TEST(HostileFonts, FontsUnsafeForOnePairAreRefusedAtTheSizeThatDrawsIt) {
+  std::vector<font_case> t;
+  for (const pair_font &f : fonts_unsafe_for_one_pair(read_asset(FONT))) {
+    ASSERT_FALSE(f.content.empty()) << f.name << ": the shipped font has not the glyphs to change";
+    t.push_back({FONT + " with " + f.name, f.content, !f.line.empty(), f.line, f.line.empty()});
   }
   expect_font_outcomes(t);
 }
