@@ -24,7 +24,7 @@ constexpr int MAX_HIDDEN = 8;
 
 // What the chunks before the image data say about the picture. Offsets are in the file.
 struct png_header {
-  bool has_ihdr = false;  // a well-formed IHDR, its checksum right, comes first; else libpng refuses the file
+  bool has_ihdr = false;  // a well-formed IHDR, checksum right, first; else libpng refuses the file
   uint32_t width = 0, height = 0;
   int bit_depth = 0, colour_type = 0;
   int trns_count = 0;          // tRNS chunks before the first IDAT

@@ -8,7 +8,9 @@ static uint32_t be16(const std::string &s, size_t at) {
          static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1]));
 }
 
-static uint32_t be32(const std::string &s, size_t at) { return be16(s, at) << 16 | be16(s, at + 2); }
+static uint32_t be32(const std::string &s, size_t at) {
+  return be16(s, at) << 16 | be16(s, at + 2);
+}
 
 static void put_be16(std::string &s, size_t at, uint32_t v) {
   s[at] = static_cast<char>(v >> 8);
@@ -75,8 +77,8 @@ std::string with_glyph_metrics(const std::string &font, char ch, int points, int
                                         : hmtx.at + 4 * long_metrics + 2 * (glyph - long_metrics);
   if (bearing + 2 > hmtx.at + hmtx.length || (advance_px != KEEP && glyph >= long_metrics))
     return "";
-  // A hair towards 0: FreeType rounds hinted metrics to the nearest pixel, and the unhinted
-  // ink's start down and advance up.
+  // Font units cut towards 0, a hair inside the pixel asked for: FreeType rounds hinted
+  // metrics to the nearest pixel, and SDL_ttf an unhinted ink's start down and advance up.
   auto units = [&](int px) {
     return static_cast<uint32_t>(static_cast<int32_t>(px * units_per_px));
   };
