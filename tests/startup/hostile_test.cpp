@@ -301,6 +301,7 @@ struct font_case {
   bool refused = false;  // it must be refused, with a reason that holds `reason`
   std::string reason;
   bool plays = false;  // it must start and play
+  std::string line = "";  // when given, the refusal's whole line, '#' a number (matches_pattern)
 };
 
 // Cuts at every 151st byte and around the start, middle and end of every table.
@@ -349,6 +350,8 @@ std::string font_refusal_fault(int status, const std::string &out, const std::st
               one_line(err, "Couldn't load 24 pt font: ");
   if (!line) why << "stderr is not one line \"Couldn't load NN pt font: <reason>\"; ";
   if (err.find(c.reason) == std::string::npos) why << "the reason does not say " << c.reason << "; ";
+  if (!c.line.empty() && !matches_pattern(err, c.line + "\n"))
+    why << "the line is not " << c.line << "; ";
   if (why.tellp() == 0) return "";
   why << "stderr [" << err.substr(0, 600) << "]";
   return why.str();
@@ -512,7 +515,8 @@ TEST(HostileFonts, FontsUnsafeForOnePairAreRefusedAtTheSizeThatDrawsIt) {
   std::vector<font_case> t;
   for (const pair_font &f : fonts_unsafe_for_one_pair(read_asset(FONT))) {
     ASSERT_FALSE(f.content.empty()) << f.name << ": the shipped font has not the glyphs to change";
-    t.push_back({FONT + " with " + f.name, f.content, !f.line.empty(), f.line, f.line.empty()});
+    t.push_back({FONT + " with " + f.name, f.content, !f.line.empty(),
+                 f.line.substr(0, f.line.find('#')), f.line.empty(), f.line});
   }
   expect_font_outcomes(t);
 }

@@ -31,6 +31,9 @@ std::string with_glyph_metrics(const std::string &font, char ch, int points, int
 // must see that pair the way round it is drawn. Each says which pair, at which size, and how
 // start-up takes the font: refused with the whole line given, or, where the pair is never
 // drawn (line ""), played.
+// In a line, '#' stands for a number of pixels: the autohinter that FreeType runs on a font
+// without hinting instructions, such as the shipped one, places the changed glyph's ink and
+// advance to within a pixel, and differently in different releases.
 struct pair_font {
   std::string name;
   std::string content;
@@ -39,3 +42,5 @@ struct pair_font {
   std::string line;  // start-up's line on standard error, or "" when the font plays
 };
 std::vector<pair_font> fonts_unsafe_for_one_pair(const std::string &font);
+// 1 when text is the pattern with each '#' a run of digits.
+bool matches_pattern(const std::string &text, const std::string &pattern);

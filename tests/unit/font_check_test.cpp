@@ -96,7 +96,8 @@ TEST(FontCheck, RefusesAFontUnsafeForOnePairDrawnInThatOrder) {
     int passes = c.points == 32 ? font_draws_text("NORVU") : font_draws_panel();
     std::string reason = c.line.empty() ? "" : c.line.substr(c.line.find(": ") + 2);
     EXPECT_EQ(passes, c.line.empty());
-    EXPECT_EQ(SDL_GetError(), reason);
+    EXPECT_TRUE(matches_pattern(SDL_GetError(), reason))
+        << "the reason [" << SDL_GetError() << "] is not [" << reason << "]";
     TTF_CloseFont(font);
   }
   font = game_font;
