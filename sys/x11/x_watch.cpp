@@ -46,7 +46,15 @@ void watch_x_display() {
   XSetIOErrorHandler(lost_display);
   XSetErrorHandler(x_error);
   // A window destroyed by another client makes no error while nothing is drawn into it: only
-  // its DestroyNotify tells, which SDL hands on as a window manager event.
+  // its DestroyNotify tells, which SDL hands on as a window manager event. The classic SDL 1.2
+  // draws into a child of its top-level window and asks for no such event on it: the child
+  // alone destroyed would go unseen until the next draw. The events SDL chose are kept.
+  if (info.info.x11.lock_func != nullptr) info.info.x11.lock_func();
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(info.info.x11.display, game_window, &attributes))
+    XSelectInput(info.info.x11.display, game_window,
+                 attributes.your_event_mask | StructureNotifyMask);
+  if (info.info.x11.unlock_func != nullptr) info.info.x11.unlock_func();
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 

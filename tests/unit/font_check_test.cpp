@@ -1,9 +1,11 @@
-// font_check_test.cpp -- the glyph check of start-up refuses no real font: every font file of
+// font_check_test.cpp -- the glyph check of start-up refuses no real font (every font file of
 // the Debian font packages tools/facts.sh names (real_fonts) that are installed passes it at
-// both sizes the game opens.
+// both sizes the game opens), and refuses a font that would draw one pair of the game's
+// characters outside the surface.
 #include <SDL_ttf.h>
 
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "game/state.h"
 #include "gfx/font_check.h"
 #include "gfx/status.h"
+#include "font_edit.h"
+#include "scratch.h"
 #include "support/fixture.h"
 
 namespace {
@@ -68,6 +72,41 @@ TEST(FontCheck, PassesEveryFontOfTheDebianFontPackages) {
   }
   printf("%d fonts and sizes checked; not installed:%s\n", checked, missing.empty() ? " none" : missing.c_str());
   if (checked == 0) GTEST_SKIP() << "none of the font packages is installed";
+}
+
+// Fonts unsafe for one ordered pair alone (in the characters drawn at the size that holds it):
+// the check of that size must refuse the pair in whichever order the digits come, and the
+// title's pairs only as the title draws them, naming the glyph and the one before it.
+TEST(FontCheck, RefusesAFontUnsafeForOnePairDrawnInThatOrder) {
+  ensure_sdl();
+  TTF_Font *game_font = font;
+  empty_dir dir;
+  for (const pair_font &c : fonts_unsafe_for_one_pair(read_asset("pakenham.ttf"))) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.content.empty()) << "the shipped font has not the glyphs to change";
+    ASSERT_TRUE(write_file(dir.file("font.ttf"), c.content));
+    font = TTF_OpenFont(dir.file("font.ttf").c_str(), c.points);
+    ASSERT_NE(font, nullptr) << SDL_GetError();
+    TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+    // The characters of the texts drawn at the size, the labels' apart from the digits'.
+    const std::vector<std::string> texts =
+        c.points == 32 ? std::vector<std::string>{"NORVU"}
+                       : std::vector<std::string>{"Lines:Level:", "0123456789"};
+    std::set<std::string> unsafe;
+    for (const std::string &chars : texts)
+      for (char a : chars)
+        for (char b : chars)
+          if (!font_draws_text(std::string{a, b}.c_str())) unsafe.insert(std::string{a, b});
+    EXPECT_EQ(unsafe, std::set<std::string>{c.pair}) << "not the fixture it claims";
+    SDL_ClearError();
+    int passes = c.points == 32 ? font_draws_text("NORVU") : font_draws_panel();
+    std::string reason = c.line.empty() ? "" : c.line.substr(c.line.find(": ") + 2);
+    EXPECT_EQ(passes, c.line.empty());
+    EXPECT_TRUE(matches_pattern(SDL_GetError(), reason))
+        << "the reason [" << SDL_GetError() << "] is not [" << reason << "]";
+    TTF_CloseFont(font);
+  }
+  font = game_font;
 }
 
 }  // namespace
