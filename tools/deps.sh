@@ -1,6 +1,6 @@
 #!/bin/sh
 # deps.sh -- installs the Debian packages a make target needs, and only those missing.
-# Usage: tools/deps.sh build|test|bench|deb|windows|root
+# Usage: tools/deps.sh build|test|bench|deb|windows|web|root
 # When every package is present no package tool runs, so it works offline and without root.
 # Otherwise it prints one line naming what it installs and one when it is done; apt's own
 # output goes to build-logs/deps.log, shown only when the install fails.
@@ -17,6 +17,11 @@ deb="$build dpkg-dev file lintian"
 # itself (wine64 where the release still has that package).
 windows="cmake make pkg-config fonts-roadgeek g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev zip git g++ libpng-dev icoutils"
 windows_test="$windows wine googletest xvfb xdotool unzip"
+# The web build (Debian's emscripten, which brings node) and its tests (Debian's chromium, npm
+# for the pinned driver). npm is wanted only where no npm runs: a node from elsewhere brings
+# its own, which Debian's npm package would conflict with.
+web="cmake make pkg-config fonts-roadgeek git emscripten nodejs"
+web_test="$web chromium"
 # sdl12-compat as a library of its own, for the tests' second SDL 1.2, is wanted only beside a
 # classic system library; where the system library is sdl12-compat this package is only a
 # transitional one.
@@ -31,8 +36,9 @@ case "$set_name" in
   bench) want=$bench ;;
   deb) want=$deb ;;
   windows) want=$windows ;;
+  web) want=$web ;;
   root) want=$root ;;
-  *) echo "deps.sh: unknown set '$set_name' (build, test, bench, deb, windows or root)" >&2; exit 2 ;;
+  *) echo "deps.sh: unknown set '$set_name' (build, test, bench, deb, windows, web or root)" >&2; exit 2 ;;
 esac
 
 # Prints those of the packages given that are not fully installed.
@@ -52,6 +58,9 @@ wanted() {
   missing=$(missing_of $want)
   if [ "$1" = test ] && { [ -d "$win_sources" ] || [ "${CI:-}" = true ]; }; then
     missing="$missing$(missing_of $windows_test)"
+    # The web phase runs where the Windows phase does: it builds from the same tarballs.
+    missing="$missing$(missing_of $web_test)"
+    command -v npm >/dev/null 2>&1 || missing="$missing$(missing_of npm)"
   fi
   case $1 in
     test|bench) [ "$sdl_system" != classic ] || missing="$missing$(missing_of $sdl_side_package)" ;;
