@@ -58,16 +58,28 @@ wanted() {
   missing=$(missing_of $want)
   if [ "$1" = test ] && { [ -d "$win_sources" ] || [ "${CI:-}" = true ]; }; then
     missing="$missing$(missing_of $windows_test)"
-    # The web phase runs where the Windows phase does: it builds from the same tarballs.
+    # The web phase runs where the Windows phase does: it builds from the same tarballs. npm
+    # only to install the browser driver, when it is not there yet (tools/web-driver.sh).
     missing="$missing$(missing_of $web_test)"
-    command -v npm >/dev/null 2>&1 || missing="$missing$(missing_of npm)"
+    if ! tools/web-driver.sh --check && ! command -v npm >/dev/null 2>&1; then
+      missing="$missing$(missing_of npm)"
+    fi
   fi
   case $1 in
     test|bench) [ "$sdl_system" != classic ] || missing="$missing$(missing_of $sdl_side_package)" ;;
   esac
 }
+# The browser tests' driver comes from npm, once the packages are in (npm among them).
+web_driver() {
+  if [ "$1" = test ] && { [ -d "$win_sources" ] || [ "${CI:-}" = true ]; }; then
+    tools/web-driver.sh
+  fi
+}
 wanted "$set_name"
-[ -z "$missing" ] && exit 0
+if [ -z "$missing" ]; then
+  web_driver "$set_name"
+  exit 0
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
   sudo=""
@@ -102,3 +114,4 @@ if [ "$sdl_system" = none ]; then
   [ -z "$missing" ] || install $missing
 fi
 echo "deps: installed in $(( $(date +%s) - t0 )) s"
+web_driver "$set_name"
