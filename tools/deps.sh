@@ -1,6 +1,6 @@
 #!/bin/sh
 # deps.sh -- installs the Debian packages a make target needs, and only those missing.
-# Usage: tools/deps.sh build|test|bench|deb|windows|web|root
+# Usage: tools/deps.sh build|test|bench|deb|windows|web|web-test|root
 # When every package is present no package tool runs, so it works offline and without root.
 # Otherwise it prints one line naming what it installs and one when it is done; apt's own
 # output goes to build-logs/deps.log, shown only when the install fails.
@@ -37,8 +37,9 @@ case "$set_name" in
   deb) want=$deb ;;
   windows) want=$windows ;;
   web) want=$web ;;
+  web-test) want=$web_test ;;
   root) want=$root ;;
-  *) echo "deps.sh: unknown set '$set_name' (build, test, bench, deb, windows, web or root)" >&2; exit 2 ;;
+  *) echo "deps.sh: unknown set '$set_name' (build, test, bench, deb, windows, web, web-test or root)" >&2; exit 2 ;;
 esac
 
 # Prints those of the packages given that are not fully installed.
@@ -65,13 +66,16 @@ wanted() {
       missing="$missing$(missing_of npm)"
     fi
   fi
+  if [ "$1" = web-test ] && ! tools/web-driver.sh --check && ! command -v npm >/dev/null 2>&1; then
+    missing="$missing$(missing_of npm)"
+  fi
   case $1 in
     test|bench) [ "$sdl_system" != classic ] || missing="$missing$(missing_of $sdl_side_package)" ;;
   esac
 }
 # The browser tests' driver comes from npm, once the packages are in (npm among them).
 web_driver() {
-  if [ "$1" = test ] && { [ -d "$win_sources" ] || [ "${CI:-}" = true ]; }; then
+  if [ "$1" = web-test ] || { [ "$1" = test ] && { [ -d "$win_sources" ] || [ "${CI:-}" = true ]; }; }; then
     tools/web-driver.sh
   fi
 }
