@@ -16,7 +16,7 @@ test('the start screen is the native one', async () => {
     const page = await s.open_page(browser);
     const web = await s.start_game(page, server.url);
     await s.save_screenshot(page, 'web-start');
-    const native = s.native_start();
+    const native = s.native('start');
     const well = s.differing(web, native, 0, 0, s.W, 400);
     assert.strictEqual(well.count, 0, `the well differs from the native one in ${JSON.stringify(well)}`);
     const strip = s.differing(web, native, 0, 400, s.W, 50);

@@ -34,15 +34,21 @@ async function open_page(b, viewport = { width: 900, height: 700 }) {
 // The canvas as the game's screen: one 5-6-5 value per pixel, each channel cut back from the
 // canvas's 8 bits to the screen's own.
 async function screen(page) {
-  const rgba = await page.evaluate(() => {
+  const b64 = await page.evaluate(() => {
     const c = document.getElementById('screen');
-    return Array.from(c.getContext('2d').getImageData(0, 0, c.width, c.height).data);
+    const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const out = new Uint8Array(rgba.length / 2);
+    for (let i = 0, j = 0; i < rgba.length; i += 4, j += 2) {
+      const p = ((rgba[i] >> 3) << 11) | ((rgba[i + 1] >> 2) << 5) | (rgba[i + 2] >> 3);
+      out[j] = p & 255;
+      out[j + 1] = p >> 8;
+    }
+    let text = '';
+    for (let i = 0; i < out.length; i += 8192) text += String.fromCharCode.apply(null, out.subarray(i, i + 8192));
+    return btoa(text);
   });
-  const out = new Uint16Array(rgba.length / 4);
-  for (let i = 0; i < out.length; i++) {
-    out[i] = ((rgba[4 * i] >> 3) << 11) | ((rgba[4 * i + 1] >> 2) << 5) | (rgba[4 * i + 2] >> 3);
-  }
-  return out;
+  const bytes = Buffer.from(b64, 'base64');
+  return new Uint16Array(bytes.buffer, bytes.byteOffset, bytes.length / 2).slice();
 }
 
 // Waits until test(screen) holds, reading the canvas again every 20 ms; the last screen read.
@@ -108,9 +114,10 @@ async function settled_screen(page, ms, limit = 20000) {
   }
 }
 
-// The native build's start screen (tests/web/start_screen.cpp), 5-6-5 values.
-function native_start() {
-  const b = fs.readFileSync(process.env.NORVU_NATIVE_START);
+// A picture of the native build (tests/web/start_screen.cpp: start, panel-0, panel-1), 5-6-5
+// values.
+function native(name) {
+  const b = fs.readFileSync(`${process.env.NORVU_NATIVE}${name}.raw`);
   const out = new Uint16Array(W * H);
   for (let i = 0; i < out.length; i++) out[i] = b[2 * i] | (b[2 * i + 1] << 8);
   return out;
@@ -141,5 +148,5 @@ async function save_screenshot(page, name) {
 
 module.exports = {
   SITE, W, H, serve, browser, open_page, screen, wait_screen, start_game, taken_cells, differing,
-  save_screenshot, left_col, top_row, shape_of, show, piece_cells, settled_screen, native_start,
+  save_screenshot, left_col, top_row, shape_of, show, piece_cells, settled_screen, native,
 };
