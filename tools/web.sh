@@ -89,10 +89,10 @@ On Debian 12 or 13: unpack norvu-$version.tar.gz, put the library tarballs in a
 folder (../shared/win-sources beside the source, or name it with
 NORVU_WIN_SOURCES=DIR) and run "make web" in the source: it installs emscripten,
 builds the libraries into build-web/prefix, the game, and this site into
-build-web/site, the same bytes as here. To run Norvu with a changed SDL (or any
-other of the libraries), change that library's tarball or Norvu's back-end and
-run "make web" again: the libraries are rebuilt from their sources and the game
-is linked with them anew.
+build-web/site, the same bytes as here with the same emscripten package. To run
+Norvu with a changed SDL (or any other of the libraries), change that library's
+tarball or Norvu's back-end and run "make web" again: the libraries are rebuilt
+from their sources and the game is linked with them anew.
 
 END
   for f in LICENSE:"Norvu (MIT)" "$font_licence":"The font pakenham.ttf" \
