@@ -85,12 +85,15 @@ cp "$dir/scripts/pnglibconf.h.prebuilt" "$dir/pnglibconf.h"
   pngwtran.c pngwutil.c)
 cp "$dir/png.h" "$dir/pngconf.h" "$dir/pnglibconf.h" "$prefix/include/"
 
-# FreeType by its own CMake build: TrueType outlines from plain files, no optional dependency.
+# FreeType by its own CMake build, TrueType outlines from plain files. Its gzip module is
+# linked against the zlib above: without a zlib it compiles in its own old copy, whose crc32
+# and adler32 would take the place of zlib's for libpng and zlib itself.
 dir=$(src freetype)
 echo "  freetype"
 emcmake cmake -S "$dir" -B "$dir/_build" -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS="$cflags" -DBUILD_SHARED_LIBS=OFF \
-  -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+  -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" \
+  -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
   -DFT_DISABLE_BROTLI=ON >>"$log" 2>&1
 cmake --build "$dir/_build" -j "$jobs" >>"$log" 2>&1
 cmake --install "$dir/_build" >>"$log" 2>&1
