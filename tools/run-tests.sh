@@ -315,7 +315,7 @@ phase_web() {
     echo "no library tarballs at $win_sources (CI=true runs every phase)" >"$log"
     phase_end 1 "no tarballs at $win_sources"
   elif watched build tools/web.sh --tests; then
-    run_preset web-browser
+    run_preset web
     phase_end "$ct_ok" "the site in chromium: $ct_detail"
   else
     phase_end 1 "build failed"
