@@ -12,7 +12,7 @@ const s = require('./support.js');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const PANEL_Y = 428;
 // The panel's texts are drawn by the pinned FreeType and SDL_ttf on the page and by Debian's
-// natively, as the title is: a few of their edge pixels may differ.
+// natively, as the title is: Debian 12's draw one or two of their pixels otherwise.
 const PANEL_SLACK = 4;
 
 const key = (c) => `${c[0]},${c[1]}`;

@@ -6,7 +6,8 @@ const assert = require('node:assert');
 const s = require('./support.js');
 
 // The title is drawn by the pinned FreeType and SDL_ttf in the page and by Debian's in the
-// native build: their hinting of the "R" differs by one pixel. Nothing else may differ.
+// native build: Debian 12's draw one pixel of the "R" otherwise (Debian 13's draw it alike).
+// Nothing else may differ.
 const TITLE_SLACK = 4;
 
 test('the start screen is the native one', async () => {
