@@ -79,4 +79,15 @@ extern SDL_Rect blit_dst;           // scratch destination; SDL writes the clipp
 extern int image_on_seam;  // 1 when the piece's image on screen reaches past column 9
 
 // The code of repeat_event, shared with the timer thread: every access goes through here.
+#ifdef __cpp_lib_atomic_ref
 inline std::atomic_ref<int> repeat_code() { return std::atomic_ref<int>(repeat_event.user.code); }
+#else
+// A C++ library without std::atomic_ref (emscripten's): the compiler's atomic built-ins on the
+// same int, with the same load and store.
+struct int_atomic_ref {
+  int &value;
+  int load(std::memory_order order) const { return __atomic_load_n(&value, static_cast<int>(order)); }
+  void store(int v, std::memory_order order) const { __atomic_store_n(&value, v, static_cast<int>(order)); }
+};
+inline int_atomic_ref repeat_code() { return int_atomic_ref{repeat_event.user.code}; }
+#endif

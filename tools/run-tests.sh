@@ -9,6 +9,9 @@
 #   windows       the cross-built zip (tools/windows.sh --tests), its unit tests under wine and
 #                 its norvu.exe under wine on Xvfb; only where the Windows tarballs are
 #                 (win_sources in tools/facts.sh), and always when CI=true
+#   web           the site built with emscripten (tools/web.sh --tests) in Debian's chromium,
+#                 headless; from the same tarballs, so only where they are, and always when
+#                 CI=true
 #
 # What each phase configures, builds and runs, with which flags, environment and test
 # selection, is its preset in CMakePresets.json, and so is what ctest does itself: a failing
@@ -37,7 +40,7 @@ root=$(pwd)
 . tools/facts.sh
 logs=$root/build-logs
 mkdir -p "$logs"
-all_phases="build sdl12-compat asan tsan windows"
+all_phases="build sdl12-compat asan tsan windows web"
 tick=20  # seconds between progress lines
 
 total_pass=0
@@ -298,6 +301,23 @@ phase_windows() {
     run_preset windows-zip
     [ "$unit_ok" -eq 0 ] || ct_ok=1
     phase_end "$ct_ok" "unit tests under wine: $unit_detail; the zip: $ct_detail"
+  else
+    phase_end 1 "build failed"
+  fi
+}
+
+phase_web() {
+  if [ "$win_phase" != 1 ]; then
+    phase_skip web "no library tarballs at $win_sources: README, \"Play in a browser\", says where to get them"
+    return
+  fi
+  phase_start web "build-web/: the site built with emscripten, tested in Debian's chromium"
+  if [ ! -d "$win_sources" ]; then
+    echo "no library tarballs at $win_sources (CI=true runs every phase)" >"$log"
+    phase_end 1 "no tarballs at $win_sources"
+  elif watched build tools/web.sh --tests; then
+    run_preset web
+    phase_end "$ct_ok" "the site in chromium: $ct_detail"
   else
     phase_end 1 "build failed"
   fi
