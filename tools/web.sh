@@ -14,10 +14,10 @@ if [ "${1:-}" = --tests ]; then
 fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
-. tools/facts.sh  # jobs, version
+. tools/facts.sh  # jobs, project_version
 build=$root/build-web
 die() { echo "web.sh: $*" >&2; exit 1; }
-[ -n "$version" ] || die "no version in CMakeLists.txt's project()"
+version=$(project_version) || die "CMake gave no version"
 [ -f LICENSE ] || die "no LICENSE at the top of the source tree: the site carries Norvu's licence"
 
 # Debian's emcc finds Debian's node modules through NODE_PATH when the node on PATH is another.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/drop.h"
 #include "game/state.h"
 #include "gfx/status.h"
 #include "support/fixture.h"
@@ -36,8 +37,7 @@ int main(int argc, char **argv) {
   std::string prefix = argv[1];
   if (!write_screen(s, prefix + "start.raw")) return 1;
   for (int n : {0, 1}) {
-    lines = n;
-    draw_status();
+    draw_status(n, level_for(n));
     if (!write_screen(screen, prefix + "panel-" + std::to_string(n) + ".raw")) return 1;
   }
   return 0;
