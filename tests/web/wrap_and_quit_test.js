@@ -35,9 +35,11 @@ test('wrap mode between games, and q', async () => {
     assert.ok(on.after.some((c) => c[0] === 9), `wrap on: ${s.show(on.at_wall)} -> ${s.show(on.after)}`);
 
     // Drop pieces until the game is over: the screen then stays as it is, with no gravity.
+    // They are brought down with Down, which does nothing once the game is over: Space would
+    // start the next game if gravity had ended this one while the test looked.
     let over = null;
     for (let i = 0; i < 40 && !over; i++) {
-      await page.keyboard.press('Space');
+      for (let k = 0; k < 22; k++) await page.keyboard.press('ArrowDown');
       await sleep(60);
       const a = await s.screen(page);
       await sleep(1100);
