@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include <SDL.h>
+
 #include "app/fail_box.h"
 
 void fail(FILE *stream, const char *format, ...) {
@@ -25,4 +27,9 @@ void fail(FILE *stream, const char *format, ...) {
   va_end(for_box);
 #endif
   exit(1);
+}
+
+const char *sdl_reason(const char *fallback) {
+  const char *reason = SDL_GetError();
+  return reason != nullptr && reason[0] != '\0' ? reason : fallback;
 }

@@ -26,10 +26,16 @@
 static void open_font(int points, int (*draws_safely)()) {
   SDL_ClearError();
   font = TTF_OpenFont("pakenham.ttf", points);
-  if (font == nullptr) fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
+  if (font == nullptr) {
+    fail(stderr, "Couldn't load %d pt font: %s\n", points,
+         sdl_reason("SDL_ttf could not open it and gave no reason"));
+  }
   TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
   SDL_ClearError();
-  if (!draws_safely()) fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
+  if (!draws_safely()) {
+    fail(stderr, "Couldn't load %d pt font: %s\n", points,
+         sdl_reason("SDL_ttf could not measure its glyphs and gave no reason"));
+  }
 }
 
 static int font_draws_title() { return font_draws_text("NORVU"); }
@@ -63,9 +69,12 @@ static void fill_closed_std_streams() {
 // "Shit"). Whoever reads or matches the output relies on them as they stand: do not tidy them.
 void start_up() {
   fill_closed_std_streams();
+  watch_x_connection();
   const char *no_window = nullptr;
   SDL_ClearError();
-  if (init_sdl(&no_window) != 0) fail(stderr, "Could not initilize SDL: %s\n", SDL_GetError());
+  if (init_sdl(&no_window) != 0) {
+    fail(stderr, "Could not initilize SDL: %s\n", sdl_reason("SDL gave no reason"));
+  }
   atexit(SDL_Quit);
   // Without a window there is no game: SDL's fallback to text art or to memory would run on,
   // unseen, or flood the terminal.
@@ -76,13 +85,16 @@ void start_up() {
          SCREEN_W, SCREEN_H, no_window, no_window);
   }
   SDL_ClearError();
-  if (TTF_Init() < 0) fail(stderr, "Could not initialize SDL_TTF: %s\n", SDL_GetError());
+  if (TTF_Init() < 0) {
+    fail(stderr, "Could not initialize SDL_TTF: %s\n", sdl_reason("SDL_ttf gave no reason"));
+  }
   atexit(TTF_Quit);  // registered last, so it runs before SDL_Quit
 
   SDL_ClearError();
   screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_HWSURFACE);
   if (screen == nullptr) {
-    fail(stdout, "Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H, SDL_GetError());
+    fail(stdout, "Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H,
+         sdl_reason("SDL made no window and gave no reason"));
   }
   SDL_WM_SetCaption("Norvu", nullptr);
   watch_x_display();

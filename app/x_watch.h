@@ -3,11 +3,15 @@
 
 #include <SDL.h>
 
-// When the window is on an X display: makes a lost connection, an X error and the window's
-// destruction by another client end the process within the next event, with one line on
-// standard error and status 1, without the exit handlers, which would talk to the dead
-// display (SDL 2 under sdl12-compat spins on it for ever). Does nothing elsewhere. Needs the
-// video mode set. Called by start_up.
+// Makes a lost X connection and an X error end the process at once, with one line on standard
+// error and status 1, without the exit handlers, which would talk to the dead display (SDL 2
+// under sdl12-compat spins on it for ever). Called by start_up before SDL_Init, so that it
+// holds from the first request on and the handlers SDL sets over it hand on to it.
+void watch_x_connection();
+
+// When the window is on an X display: makes the window's destruction by another client end
+// the process within the next event, as above. Does nothing elsewhere. Needs the video mode
+// set. Called by start_up.
 void watch_x_display();
 
 // Ends the process as above when event (an SDL_SYSWMEVENT) says the window was destroyed;

@@ -496,42 +496,61 @@ bool only_library_lines(const std::string &err) {
   return true;
 }
 
-// A DISPLAY that names no screen SDL can open: the game must not fall back to drawing text art
-// on the terminal or to running with no window, but say so in one line and end with status 1,
-// started directly or through the launcher. An empty DISPLAY is the launcher's to refuse.
+// A DISPLAY that names no screen SDL can open: the game asks SDL for its X11 driver alone and
+// says in one line, with SDL's reason and the display's name, that SDL could not start, and
+// ends with status 1. No DISPLAY at all, or an empty one, leaves the choice to SDL, whose
+// fallback to text art or to no window is refused in one line of the game's. Neither may let a
+// terminal library end the process over the terminal it finds, whatever TERM says. Started
+// directly and through the launcher, which refuses an empty or missing DISPLAY itself, on
+// every SDL 1.2 library there is.
 TEST(HostileStart, UnusableDisplaysEndWithOneLine) {
   xserver x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
-  const std::string video = "Could not get video mode 200x450: SDL's video driver ";
-  const std::string launcher_line = "norvu: needs a graphical display";
+  const std::string no_sdl = "Could not initilize SDL: ",
+                    no_window = "Could not get video mode 200x450: SDL's video driver ",
+                    launcher_line = "norvu: needs a graphical display";
   const struct {
-    std::string display;
+    std::string display;  // "-" for none at all
     bool through_launcher;
-    std::string line;  // the start of the one line, on standard output or (launcher) error
+    std::string line;  // the start of the one line, on standard output or error
+    std::string holds;  // what else the line must say
   } cases[] = {
-      {x.name() + ".1", false, video},  {x.name() + ".0junk", false, video},
-      {"", false, video},               {x.name() + ".1", true, video},
-      {x.name() + ".0junk", true, video}, {"", true, launcher_line},
+      {x.name() + ".1", false, no_sdl, "x11 driver, for the X display " + x.name() + ".1"},
+      {x.name() + ".0junk", false, no_sdl, "x11 driver, for the X display " + x.name() + ".0junk"},
+      {"", false, no_window, "shows no window"},
+      {"-", false, no_window, "shows no window"},
+      {x.name() + ".1", true, no_sdl, "x11 driver, for the X display " + x.name() + ".1"},
+      {x.name() + ".0junk", true, no_sdl, "x11 driver, for the X display " + x.name() + ".0junk"},
+      {"", true, launcher_line, ""},
+      {"-", true, launcher_line, ""},
   };
-  for (const auto &c : cases) {
-    scratch_dir dir;
-    std::vector<std::string> argv = {NORVU_BINARY};
-    if (c.through_launcher) argv = {"/bin/sh", launcher_in(dir)};
-    run_result r = run_bounded(argv, dir.path, {"DISPLAY=" + c.display, "SDL_VIDEODRIVER"},
-                               RUN_LIMIT_MS);
-    std::string what = "DISPLAY=\"" + c.display + "\"" +
-                       (c.through_launcher ? " through the launcher" : "") + ": stdout [" +
-                       r.out.substr(0, 300) + "] stderr [" + r.err.substr(0, 300) + "]";
-    EXPECT_FALSE(r.timed_out) << what;
-    EXPECT_EQ(r.status, 1) << what;
-    const std::string &ours = c.line == video ? r.out : r.err;
-    const std::string &other = c.line == video ? r.err : r.out;
-    EXPECT_TRUE(one_line(ours, c.line)) << what;
-    if (c.line == video) {
-      EXPECT_NE(ours.find("shows no window"), std::string::npos) << what;
-      EXPECT_TRUE(only_library_lines(other)) << what;
-    } else {
-      EXPECT_EQ(other, "") << what;
+  const std::vector<std::string> terms = {"TERM", "TERM=dumb", "TERM=xterm"};
+  for (const auto &[lib, lib_env] : sdl_libraries()) {
+    for (const auto &c : cases) {
+      for (const std::string &term : terms) {
+        scratch_dir dir;
+        std::vector<std::string> argv = {NORVU_BINARY};
+        if (c.through_launcher) argv = {"/bin/sh", launcher_in(dir)};
+        std::vector<std::string> env = lib_env;
+        env.insert(env.end(), {c.display == "-" ? "DISPLAY" : "DISPLAY=" + c.display,
+                               "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", term});
+        run_result r = run_bounded(argv, dir.path, env, RUN_LIMIT_MS);
+        std::string what = (c.display == "-" ? "no DISPLAY" : "DISPLAY=\"" + c.display + "\"") +
+                           (c.through_launcher ? " through the launcher" : "") + ", " + term +
+                           ", on " + lib + ": stdout [" + r.out.substr(0, 300) + "] stderr [" +
+                           r.err.substr(0, 300) + "]";
+        EXPECT_FALSE(r.timed_out) << what;
+        EXPECT_EQ(r.status, 1) << what;
+        const std::string &ours = c.line == no_window ? r.out : r.err;
+        const std::string &other = c.line == no_window ? r.err : r.out;
+        EXPECT_TRUE(one_line(ours, c.line)) << what;
+        EXPECT_NE(ours.find(c.holds), std::string::npos) << what;
+        if (c.line == launcher_line) {
+          EXPECT_EQ(other, "") << what;
+        } else {
+          EXPECT_TRUE(only_library_lines(other)) << what;
+        }
+      }
     }
   }
 }
