@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "hostile_files.h"
+#include "x_cut_proxy.h"
 #include "xharness.h"
 
 namespace {
@@ -553,6 +555,114 @@ TEST(HostileStart, UnusableDisplaysEndWithOneLine) {
       }
     }
   }
+}
+
+/* ---- The X display dying while the game starts. */
+
+// How a run whose X connection was cut ended: "" when as it must, status 1 and one line of the
+// game's, else what is wrong. A crash of Mesa inside SDL_SetVideoMode is SDL 2's and Mesa's,
+// not the game's: on sdl12-compat beside the classic library (Debian 12), where its GLX client
+// dies on the connection cut under it in about a quarter of the early cuts, that crash alone
+// (status 139, in libGLX_mesa) is taken as it is.
+std::string cut_fault(const run_result &r, bool mesa_may_crash) {
+  if (r.timed_out) return "not ended after " + std::to_string(RUN_LIMIT_MS) + " ms";
+  if (mesa_may_crash && r.status == 128 + SIGSEGV &&
+      r.err.find("segmentation fault in ") != std::string::npos &&
+      r.err.find("libGLX_mesa") != std::string::npos)
+    return "";
+  std::ostringstream why;
+  if (r.status != 1) why << "status " << r.status << "; ";
+  const char *err_lines[] = {"Lost the connection to the X display ",
+                             "X error on the game's window: ", "Could not initilize SDL: "};
+  bool ours = std::any_of(std::begin(err_lines), std::end(err_lines),
+                          [&](const char *l) { return one_line(r.err, l) && r.out.empty(); }) ||
+              (one_line(r.out, "Could not get video mode 200x450: ") && r.err.empty());
+  if (!ours) why << "not one line of the game's; ";
+  if (why.tellp() == 0) return "";
+  why << "stdout [" << r.out.substr(0, 300) << "] stderr [" << r.err.substr(0, 600) << "]";
+  return why.str();
+}
+
+// The game started through a proxy that cuts its X connections after `at` bytes (never, for
+// SIZE_MAX: then once it sits at its start screen).
+struct cut_run {
+  run_result result;
+  size_t passed = 0;  // bytes that went through before the cut
+  bool idle = false;  // the cut came at the start screen
+  int64_t after_cut_ms = -1;  // from the cut to the end of the run
+};
+
+cut_run run_cut_at(xserver &x, size_t at, const std::vector<std::string> &lib_env) {
+  cut_run c;
+  x_cut_proxy proxy;
+  if (!proxy.start(x, at)) {
+    c.result.err = "no display number free for the proxy";
+    return c;
+  }
+  scratch_dir dir;
+  std::vector<std::string> env = lib_env;
+  std::vector<std::string> where = preload(NORVU_CRASH_WHERE);
+  env.insert(env.end(), where.begin(), where.end());
+  env.insert(env.end(), {"DISPLAY=" + proxy.name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
+  c.result = run_bounded({NORVU_BINARY}, dir.path, env, RUN_LIMIT_MS);
+  c.passed = proxy.passed;
+  c.idle = proxy.idle_cut;
+  if (proxy.cut) c.after_cut_ms = now_ms() - proxy.cut_ms;
+  return c;
+}
+
+// A proxy between the game and its Xvfb closes every connection once a number of bytes has
+// passed, that number swept over the whole start-up: before the first request, inside SDL_Init,
+// inside SDL_SetVideoMode, while the start screen is drawn. However early or late the display
+// dies, the game must end with status 1 and one line of its own, never spin on the dead
+// connection nor leave Xlib's lines. The bytes of a whole start-up are counted first on each
+// library; make test runs 24 cuts spread evenly over them, NORVU_X_CUT_RUNS=N (the test of the
+// x-cut-sweep label) N cuts.
+TEST(HostileStart, XDisplayCutDuringStartUpEndsWithOneLine) {
+  auto libs = sdl_libraries();
+  bool classic_beside = libs.size() > 1;  // sdl12-compat from its side folder
+  const char *runs_env = getenv("NORVU_X_CUT_RUNS");
+  size_t count = runs_env ? std::max(1ul, std::strtoul(runs_env, nullptr, 10)) : 24;
+  struct job {
+    size_t lib, at;
+  };
+  std::vector<job> jobs;
+  std::vector<size_t> whole(libs.size());
+  for (size_t l = 0; l < libs.size(); l++) {
+    xserver x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+    cut_run calibration = run_cut_at(x, SIZE_MAX, libs[l].second);
+    ASSERT_TRUE(calibration.idle) << "on " << libs[l].first << ": the start-up never came to "
+                                  << "rest; stdout [" << calibration.result.out << "] stderr ["
+                                  << calibration.result.err << "]";
+    EXPECT_EQ(cut_fault(calibration.result, false), "")
+        << "cut at the start screen, on " << libs[l].first;
+    whole[l] = calibration.passed;
+    printf("%s: %zu bytes pass before the start screen\n", libs[l].first.c_str(), whole[l]);
+    for (size_t k = 0; k < count; k++) jobs.push_back({l, whole[l] * k / count});
+  }
+  std::vector<cut_run> runs(jobs.size());
+  run_parallel(jobs.size(), parallel_workers(), [&](size_t i) {
+    thread_local xserver x;
+    thread_local bool up = x.start();
+    if (up) runs[i] = run_cut_at(x, jobs[i].at, libs[jobs[i].lib].second);
+    else runs[i].result.err = "Xvfb did not start: " + x.log;
+  });
+  std::vector<int64_t> slowest(libs.size(), 0);
+  for (size_t i = 0; i < jobs.size(); i++) {
+    const job &j = jobs[i];
+    bool mesa = classic_beside && j.lib == 1;
+    EXPECT_EQ(cut_fault(runs[i].result, mesa), "")
+        << "cut after " << j.at << " of " << whole[j.lib] << " bytes"
+        << (runs[i].idle ? " (at the start screen)" : "") << ", on " << libs[j.lib].first;
+    if (runs[i].result.status == 128 + SIGSEGV)
+      printf("cut after %zu bytes, on %s: %s", j.at, libs[j.lib].first.c_str(),
+             runs[i].result.err.c_str());
+    slowest[j.lib] = std::max(slowest[j.lib], runs[i].after_cut_ms);
+  }
+  for (size_t l = 0; l < libs.size(); l++)
+    printf("%s: the slowest run ended %lld ms after its cut\n", libs[l].first.c_str(),
+           static_cast<long long>(slowest[l]));
 }
 
 // A picture the program may not read. Root reads whatever the mode says, so the program runs
