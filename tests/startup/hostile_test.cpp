@@ -557,6 +557,28 @@ TEST(HostileStart, UnusableDisplaysEndWithOneLine) {
   }
 }
 
+// A window visual that does not exist: sdl12-compat fails the video mode without a word of
+// SDL's, the classic library ignores the setting and plays. A refusal must still give a reason.
+TEST(HostileStart, AVideoModeRefusedWithoutSdlsReasonStillSaysWhy) {
+  xserver x;
+  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+  for (const auto &[lib, lib_env] : sdl_libraries()) {
+    scratch_dir dir;
+    std::vector<std::string> env = lib_env;
+    env.insert(env.end(), {"SDL_VIDEO_X11_WINDOW_VISUALID=0xdead", "SDL_VIDEO_X11_VISUALID=0xdead"});
+    game g(x, dir.path);
+    ASSERT_TRUE(g.start(env));
+    if (g.find_window(RUN_LIMIT_MS)) {
+      EXPECT_EQ(play_one_lock(g), "") << "on " << lib;
+      continue;
+    }
+    EXPECT_EQ(g.wait_exit(RUN_LIMIT_MS), 1) << "on " << lib;
+    EXPECT_TRUE(one_line(g.out(), "Could not get video mode 200x450: "))
+        << "on " << lib << ": stdout [" << g.out() << "] stderr [" << g.err() << "]";
+    EXPECT_EQ(g.out().find(": \n"), std::string::npos) << "an empty reason, on " << lib;
+  }
+}
+
 /* ---- The X display dying while the game starts. */
 
 // How a run whose X connection was cut ended: "" when as it must, status 1 and one line of the
