@@ -5,11 +5,13 @@
 #include <SDL_image.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/fail.h"
 
@@ -22,25 +24,31 @@ constexpr uint32_t SDL_MAX_HEIGHT = 65535;
 // with more of them than this is not a picture anyone drew.
 constexpr int MAX_HIDDEN = 8;
 
+// A run of the file's bytes that SDL_image is not shown: where it starts and its length.
+struct byte_run {
+  long at, size;
+};
+
 // What the chunks before the image data say about the picture. Offsets are in the file.
 struct png_header {
   bool has_ihdr = false;  // a well-formed IHDR comes first; without it libpng refuses the file
   uint32_t width = 0, height = 0;
   int bit_depth = 0, colour_type = 0;
-  int trns_count = 0;          // tRNS chunks before the first IDAT
-  long trns_at[MAX_HIDDEN]{};  // where each starts (at its length field)
-  long trns_size[MAX_HIDDEN]{};  // its whole size: length, type, data and checksum
-  uint32_t trns_length = 0;      // the first one's data length
-  unsigned char trns_data[256]{};  // and its data, as far as it goes
+  int trns_count = 0;                // tRNS chunks before the first IDAT
+  std::vector<byte_run> trns_runs;   // each whole: length, type, data and checksum
+  uint32_t trns_length = 0;          // the first one's data length
+  unsigned char trns_data[256]{};    // and its data, as far as it goes
+  std::vector<byte_run> unused_runs;  // text, time and colour profile chunks, ascending, joined
 };
 
-// The file as SDL_image reads it: the bytes of `file` with the ranges in `hide_at` and
-// `hide_size` (ascending, apart) left out, read from `pos` on.
+// The file as SDL_image reads it: the bytes of `file` with the runs in `hidden` (ascending,
+// apart) left out, read from `pos` on. seen_at[i] is where hidden run i would start in what
+// SDL_image sees, skipped[i] how many bytes runs 0 to i leave out.
 struct png_source {
-  FILE *file;
+  FILE *file = nullptr;
   long pos = 0;
-  int hidden = 0;
-  const long *hide_at = nullptr, *hide_size = nullptr;
+  std::vector<byte_run> hidden;
+  std::vector<long> seen_at, skipped;
 };
 
 static png_source *source_of(SDL_RWops *rw) {
@@ -52,11 +60,36 @@ static uint32_t be32(const unsigned char *p) {
          static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
+// How many hidden runs start at or before `pos` of what SDL_image sees.
+static size_t runs_before(const png_source &s, long pos) {
+  return static_cast<size_t>(std::upper_bound(s.seen_at.begin(), s.seen_at.end(), pos) -
+                             s.seen_at.begin());
+}
+
 // Where the byte that SDL_image sees at `pos` lies in the file.
 static long file_offset(const png_source &s, long pos) {
-  for (int i = 0; i < s.hidden; i++)
-    if (s.hide_at[i] <= pos) pos += s.hide_size[i];
-  return pos;
+  size_t k = runs_before(s, pos);
+  return pos + (k > 0 ? s.skipped[k - 1] : 0);
+}
+
+// Hides the runs of a and b (each ascending and apart) from SDL_image, runs that touch joined.
+static void hide_runs(png_source &s, const std::vector<byte_run> &a,
+                      const std::vector<byte_run> &b) {
+  std::vector<byte_run> all(a.size() + b.size());
+  std::merge(a.begin(), a.end(), b.begin(), b.end(), all.begin(),
+             [](const byte_run &x, const byte_run &y) { return x.at < y.at; });
+  for (const byte_run &r : all) {
+    if (!s.hidden.empty() && s.hidden.back().at + s.hidden.back().size >= r.at)
+      s.hidden.back().size = std::max(s.hidden.back().size, r.at + r.size - s.hidden.back().at);
+    else
+      s.hidden.push_back(r);
+  }
+  long total = 0;
+  for (const byte_run &r : s.hidden) {
+    s.seen_at.push_back(r.at - total);
+    total += r.size;
+    s.skipped.push_back(total);
+  }
 }
 
 // SDL_image's PNG reader never looks at how much a read delivered: past the end of a file cut
@@ -71,10 +104,9 @@ static int read_or_zeros(SDL_RWops *rw, void *ptr, int size, int count) {
   char *out = static_cast<char *>(ptr);
   while (got < want) {
     long at = file_offset(s, s.pos);
-    size_t run = want - got;
-    for (int i = 0; i < s.hidden; i++)
-      if (s.hide_at[i] > at && static_cast<size_t>(s.hide_at[i] - at) < run)
-        run = static_cast<size_t>(s.hide_at[i] - at);
+    size_t run = want - got, next = runs_before(s, s.pos);
+    if (next < s.hidden.size() && static_cast<size_t>(s.hidden[next].at - at) < run)
+      run = static_cast<size_t>(s.hidden[next].at - at);
     if (ftell(s.file) != at && fseek(s.file, at, SEEK_SET) != 0) break;
     size_t n = fread(out + got, 1, run, s.file);
     got += n;
@@ -119,6 +151,15 @@ static FILE *open_plain_file(const char *name) {
   return file;
 }
 
+// Chunks the game never uses and libpng would still read through: text (libpng inflates every
+// compressed one, each up to its 8 MB limit), times and colour profiles. Hidden from SDL_image,
+// they cost no more than their bytes' walk here.
+static bool unused_chunk(const unsigned char *type) {
+  for (const char *t : {"tEXt", "zTXt", "iTXt", "tIME", "iCCP"})
+    if (memcmp(type, t, 4) == 0) return true;
+  return false;
+}
+
 // Reads the chunk headers after the signature up to the first image data, the file's end or
 // the first length libpng would refuse, seeking over every chunk's data. Leaves the file's
 // position anywhere.
@@ -154,9 +195,15 @@ static png_header read_header(FILE *file) {
         if (fread(h.trns_data, 1, keep, file) != keep) break;
         if (fseek(file, at + 8, SEEK_SET) != 0) break;
       }
-      h.trns_at[h.trns_count] = at;
-      h.trns_size[h.trns_count] = 12 + static_cast<long>(length);
+      h.trns_runs.push_back({at, 12 + static_cast<long>(length)});
       h.trns_count++;
+    }
+    if (unused_chunk(head + 4)) {
+      long size = 12 + static_cast<long>(length);
+      if (!h.unused_runs.empty() && h.unused_runs.back().at + h.unused_runs.back().size == at)
+        h.unused_runs.back().size += size;
+      else
+        h.unused_runs.push_back({at, size});
     }
     if (fseek(file, static_cast<long>(length) + 4, SEEK_CUR) != 0) break;
   }
@@ -244,12 +291,10 @@ SDL_Surface *load_png_file(const char *name) {
   } else if (!sdl_can_hold(header)) {
     // the reason is set
   } else if (SDL_RWops *rw = SDL_AllocRW()) {
-    png_source source{file};
-    if (keyed_grey) {
-      source.hidden = header.trns_count;
-      source.hide_at = header.trns_at;
-      source.hide_size = header.trns_size;
-    }
+    png_source source;
+    source.file = file;
+    hide_runs(source, header.unused_runs,
+              keyed_grey ? header.trns_runs : std::vector<byte_run>{});
     rewind(file);
     rw->read = read_or_zeros;
     rw->seek = seek_file;

@@ -91,6 +91,25 @@ static std::string png_chunk_bytes(const std::string &type, const std::string &d
   return put_be32(static_cast<uint32_t>(data.size())) + body + put_be32(static_cast<uint32_t>(crc));
 }
 
+std::string with_chunks(const std::string &png, const std::string &type, const std::string &data,
+                        int count) {
+  png_chunk ihdr = find_chunk(png, "IHDR");
+  size_t after = ihdr.at + 12 + ihdr.length;
+  std::string one = png_chunk_bytes(type, data), many;
+  many.reserve(one.size() * static_cast<size_t>(count));
+  for (int i = 0; i < count; i++) many += one;
+  return png.substr(0, after) + many + png.substr(after);
+}
+
+std::string zlib_bytes(const std::string &data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
+            reinterpret_cast<const Bytef *>(data.data()), static_cast<uLong>(data.size()), 9);
+  packed.resize(size);
+  return packed;
+}
+
 // A PNG of raw unfiltered rows: IHDR, the optional tRNS, IDAT and IEND.
 static std::string raw_png(int w, int h, int depth, int colour_type, const std::string &rows,
                            const std::string &trns) {

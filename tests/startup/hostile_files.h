@@ -14,6 +14,11 @@ struct png_chunk {
 std::vector<png_chunk> png_chunks(const std::string &png);
 // The chunk of that type, or one with `at` 0 when there is none.
 png_chunk find_chunk(const std::string &png, const std::string &type);
+// The PNG with `count` chunks of that type and data put in right after its IHDR.
+std::string with_chunks(const std::string &png, const std::string &type, const std::string &data,
+                        int count);
+// data compressed as a zlib stream, as zTXt, iTXt and iCCP hold it.
+std::string zlib_bytes(const std::string &data);
 // The PNG with the chunk starting at `at` given new data and a checksum that matches it.
 std::string rewrite_chunk(const std::string &png, size_t at, const std::string &data);
 

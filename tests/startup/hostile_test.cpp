@@ -39,6 +39,7 @@ struct hostile {
   setup_fn setup;
   bool loads = false;  // the whole picture is there: the game must start and play
   std::string reason = "";  // a refusal's reason must hold this
+  bool quiet = false;  // a picture that loads must load without a line of libpng's
 };
 
 setup_fn bytes(const std::string &file, const std::string &content) {
@@ -132,6 +133,29 @@ void add_oversized(std::vector<hostile> &t, const std::string &file) {
     t.push_back({file + " " + c.what, file, bytes(file, c.content), false, c.reason});
 }
 
+// The shipped picture with chunks the game never uses, made to cost: compressed text that
+// inflates past libpng's 8 MB limit, hundreds of times over, text and colour profile bombs of
+// 64 MB, thousands of times. Each must load as the picture alone does, and without libpng's
+// warnings about them, which would come one a chunk.
+void add_unused_chunks(std::vector<hostile> &t, const std::string &file) {
+  std::string whole = read_asset(file);
+  std::string past_limit = zlib_bytes(std::string(8 * 1024 * 1024 + 1024, ' '));
+  std::string bomb = zlib_bytes(std::string(64 * 1024 * 1024, 'a'));
+  std::string key("Comment\0", 8);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"with 990 zTXt chunks past libpng's limit",
+       with_chunks(whole, "zTXt", key + '\0' + past_limit, 990)},
+      {"with a 64 MB zTXt bomb", with_chunks(whole, "zTXt", key + '\0' + bomb, 1)},
+      {"with a 64 MB iTXt bomb",
+       with_chunks(whole, "iTXt", key + std::string("\1\0\0\0", 4) + bomb, 1)},
+      {"with a 64 MB iCCP bomb", with_chunks(whole, "iCCP", std::string("icc\0\0", 5) + bomb, 1)},
+      {"with 20000 tEXt chunks", with_chunks(whole, "tEXt", key + "words", 20000)},
+      {"with 20000 tIME chunks", with_chunks(whole, "tIME", std::string("\x07\xe9\1\2\3\4\5", 7), 20000)},
+  };
+  for (const auto &[what, content] : cases)
+    t.push_back({file + " " + what, file, bytes(file, content), true, "", true});
+}
+
 // Each foreign format under the .png name: whole, cut, damaged and with junk after its header.
 void add_foreign(std::vector<hostile> &t, const std::string &file) {
   std::string ppm = shaded_ppm(120, 20);
@@ -209,15 +233,17 @@ std::string refusal_fault(const run_result &r, const std::string &file,
 }
 
 // "" when the game starts under its own Xvfb, a game with one lock plays, q ends it with
-// status 0 and nothing was printed but libpng's warnings; else what went wrong.
-std::string play_fault(const scratch_dir &dir) {
+// status 0 and nothing was printed but libpng's warnings (with `quiet`, nothing at all); else
+// what went wrong.
+std::string play_fault(const scratch_dir &dir, bool quiet) {
   xserver x;
   if (!x.start()) return "Xvfb did not start: " + x.log;
   game g(x, dir.path);
   if (!g.start()) return "the game did not start";
   std::string fault = play_one_lock(g);
   if (!fault.empty()) return fault;
-  if (!only_libpng_warnings(g.err())) return "stderr [" + g.err() + "]";
+  if (!only_libpng_warnings(g.err()) || (quiet && !g.err().empty()))
+    return "stderr [" + g.err().substr(0, 600) + "]";
   if (!g.out().empty()) return "stdout [" + g.out() + "]";
   return "";
 }
@@ -235,7 +261,7 @@ void expect_outcomes(const std::vector<hostile> &table) {
     scratch_dir dir;
     table[i].setup(dir);
     if (table[i].loads) {
-      faults[i] = play_fault(dir);
+      faults[i] = play_fault(dir, table[i].quiet);
       return;
     }
     run_result r = run_bounded({NORVU_BINARY}, dir.path, {"SDL_VIDEODRIVER=dummy"}, RUN_LIMIT_MS);
@@ -397,6 +423,13 @@ TEST(HostileFiles, PicturesTooBigForSdlAreRefusedFromTheirHeader) {
   std::vector<hostile> t;
   add_oversized(t, BLOCKS);
   add_oversized(t, BACK);
+  expect_outcomes(t);
+}
+
+TEST(HostileFiles, ChunksTheGameNeverUsesCostNothing) {
+  std::vector<hostile> t;
+  add_unused_chunks(t, BLOCKS);
+  add_unused_chunks(t, BACK);
   expect_outcomes(t);
 }
 
