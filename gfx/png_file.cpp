@@ -256,6 +256,19 @@ static int sdl_can_hold(const png_header &h) {
   return 1;
 }
 
+// 1 when the picture has no more pixels than the game has a use for, else 0 with the reason set.
+static int within_use(const png_header &h, const png_limit &limit) {
+  uint64_t pixels = uint64_t{h.width} * h.height;
+  if (!h.has_ihdr || pixels <= limit.max_pixels) return 1;
+  // Formatted here: the classic library's SDL_SetError knows no 64-bit conversions.
+  char reason[128];
+  snprintf(reason, sizeof reason, "%u \xc3\x97 %u is %llu pixels: %s %llu (%s)", h.width,
+           h.height, static_cast<unsigned long long>(pixels), limit.who,
+           static_cast<unsigned long long>(limit.max_pixels), limit.why);
+  SDL_SetError("%s", reason);
+  return 0;
+}
+
 // The 8-bit grey that SDL_image turns a grey picture's transparent level into, or -1 when no
 // pixel can have it. Grey below 8 bits is stretched to 0..255, 16-bit grey keeps its high byte.
 static int grey_key(const png_header &h) {
@@ -268,7 +281,7 @@ static int grey_key(const png_header &h) {
   return static_cast<int>(level * (255 / top));
 }
 
-SDL_Surface *load_png_file(const char *name) {
+SDL_Surface *load_png_file(const char *name, const png_limit &limit) {
   FILE *file = open_plain_file(name);
   if (file == nullptr) return nullptr;
 
@@ -288,7 +301,7 @@ SDL_Surface *load_png_file(const char *name) {
     SDL_SetError("not a PNG image");
   } else if (keyed_grey && header.trns_count > MAX_HIDDEN) {
     SDL_SetError("more than %d transparency chunks", MAX_HIDDEN);
-  } else if (!sdl_can_hold(header)) {
+  } else if (!sdl_can_hold(header) || !within_use(header, limit)) {
     // the reason is set
   } else if (SDL_RWops *rw = SDL_AllocRW()) {
     png_source source;
@@ -326,8 +339,8 @@ SDL_Surface *load_png_file(const char *name) {
   return image;
 }
 
-SDL_Surface *load_png_or_fail(const char *name) {
-  SDL_Surface *image = load_png_file(name);
+SDL_Surface *load_png_or_fail(const char *name, const png_limit &limit) {
+  SDL_Surface *image = load_png_file(name, limit);
   if (image == nullptr) fail(stdout, "Could not load %s: %s\n", name, SDL_GetError());
   return image;
 }

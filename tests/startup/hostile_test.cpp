@@ -156,6 +156,48 @@ void add_unused_chunks(std::vector<hostile> &t, const std::string &file) {
     t.push_back({file + " " + what, file, bytes(file, content), true, "", true});
 }
 
+// Pictures SDL 1.2 could hold but the game has no use for, refused from their header with the
+// limit they pass: a tile strip of more than 500 tiles' pixels, a background of more than 32
+// wells', whatever their shape, colour type or interlacing. Their image data is the shipped
+// picture's: it is never decoded.
+void add_beyond_use(std::vector<hostile> &t, const std::string &file) {
+  std::string whole = read_asset(file);
+  auto with_header = [&](uint32_t w, uint32_t h, int colour_type, int interlace) {
+    png_chunk ihdr = find_chunk(whole, "IHDR");
+    std::string d = whole.substr(ihdr.at + 8, 13);
+    for (int i = 0; i < 4; i++) {
+      d[i] = static_cast<char>(w >> (24 - 8 * i));
+      d[4 + i] = static_cast<char>(h >> (24 - 8 * i));
+    }
+    d[8] = 8;
+    d[9] = static_cast<char>(colour_type);
+    d[12] = static_cast<char>(interlace);
+    return rewrite_chunk(whole, ihdr.at, d);
+  };
+  const bool tiles = file == BLOCKS;
+  const std::string limit = tiles ? "a tile strip may have 200000 (500 tiles)"
+                                  : "a background may have 2560000 (32 times the well's)";
+  const struct {
+    uint32_t w, h;
+    int colour_type, interlace;
+  } sizes[] = {
+      {tiles ? 10001u : 1024u, tiles ? 20u : 2501u, 2, 0},  // just past the limit
+      {tiles ? 100u : 200u, tiles ? 2001u : 12801u, 2, 0},  // as tall, as narrow as the well
+      {16383, tiles ? 20u : 200u, 6, 0},  // as wide as SDL 1.2 allows
+      {16383, 43690, 2, 0},
+      {16383, 43690, 2, 1},
+      {16383, 65535, 3, 0},
+      {8000, 8000, 0, 0},
+  };
+  for (const auto &c : sizes) {
+    std::string what = file + " " + std::to_string(c.w) + " x " + std::to_string(c.h) +
+                       " of colour type " + std::to_string(c.colour_type) +
+                       (c.interlace ? ", interlaced" : "");
+    t.push_back({what, file, bytes(file, with_header(c.w, c.h, c.colour_type, c.interlace)),
+                 false, limit});
+  }
+}
+
 // Each foreign format under the .png name: whole, cut, damaged and with junk after its header.
 void add_foreign(std::vector<hostile> &t, const std::string &file) {
   std::string ppm = shaded_ppm(120, 20);
@@ -430,6 +472,13 @@ TEST(HostileFiles, ChunksTheGameNeverUsesCostNothing) {
   std::vector<hostile> t;
   add_unused_chunks(t, BLOCKS);
   add_unused_chunks(t, BACK);
+  expect_outcomes(t);
+}
+
+TEST(HostileFiles, PicturesBeyondTheGamesUseAreRefusedFromTheirHeader) {
+  std::vector<hostile> t;
+  add_beyond_use(t, BLOCKS);
+  add_beyond_use(t, BACK);
   expect_outcomes(t);
 }
 

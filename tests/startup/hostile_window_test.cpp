@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       loads{"BackWithAWarning", "back.png", with_warning("back.png")},
                       loads{"BackWithAlpha", "back.png", alpha_well()},
                       loads{"BackColourKeyed", "back.png", keyed_well()},
-                      loads{"BlocksAsWideAsSdlAllows", "blocks.png", plain_png(16383, 20, 200, 90, 40)},
-                      loads{"BackAsTallAsSdlAllows", "back.png", plain_png(100, 65535, 40, 60, 90)}),
+                      loads{"BlocksOfTheMostTiles", "blocks.png", plain_png(10000, 20, 200, 90, 40)},
+                      loads{"BackOfTheMostPixels", "back.png", plain_png(1024, 2500, 40, 60, 90)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 /* ---- Standard streams closed when the program starts. */
