@@ -20,9 +20,11 @@
 #include "gfx/layers.h"
 #include "gfx/sprites.h"
 #include "gfx/status.h"
+#include "gfx/text_fit.h"
 
 // Opens the font at a size and checks that it draws what is drawn at that size inside the
-// surfaces SDL_ttf renders, or ends the process with the message for that size.
+// surfaces SDL_ttf renders, and that they fit the strip, or ends the process with the message
+// for that size.
 static void open_font(int points, int (*draws_safely)()) {
   SDL_ClearError();
   font = TTF_OpenFont("pakenham.ttf", points);
@@ -38,7 +40,10 @@ static void open_font(int points, int (*draws_safely)()) {
   }
 }
 
-static int font_draws_title() { return font_draws_text("NORVU"); }
+// A font is used only where SDL_ttf draws its texts inside their surfaces, and those surfaces
+// fit the strip.
+static int font_suits_title() { return font_draws_text("NORVU") && font_fits_strip({"NORVU"}); }
+static int font_suits_panel() { return font_draws_panel() && font_fits_panel(); }
 
 // The title, centred on the strip with its top on the strip's first row; without it the game
 // still plays.
@@ -101,10 +106,10 @@ void start_up() {
   board_origin.x = 0;
   board_origin.y = 0;
 
-  open_font(32, font_draws_title);
+  open_font(32, font_suits_title);
   draw_title();
   TTF_CloseFont(font);
-  open_font(24, font_draws_panel);
+  open_font(24, font_suits_panel);
 
   build_piece_sprites();
   load_background();

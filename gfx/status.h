@@ -14,6 +14,10 @@ int draw_text(const char *text, int x, int y, text_anchor anchor);
 // (font_check.h): 1 if so, else 0 with SDL_GetError naming the glyph. Called by start_up.
 int font_draws_panel();
 
+// Whether the panel's labels and the widest number it shows fit the strip in the open font
+// (text_fit.h): 1 if so, else 0 with SDL_GetError naming the text. Called by start_up.
+int font_fits_panel();
+
 // Paints "Lines:", the count, "Level:" and the level onto rows 428 to 449 of screen, without
 // updating the display (the next show_new_piece does). Needs font and screen. Called by
 // drop_step at every lock.

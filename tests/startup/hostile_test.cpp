@@ -554,6 +554,89 @@ TEST(HostileFonts, GlyphsDrawnOutsideTheirSurfaceAreRefused) {
   expect_font_outcomes(t);
 }
 
+// The shipped font's table of that tag; length 0 when it has none.
+font_table table_of(const std::string &font, const std::string &tag) {
+  for (const font_table &f : font_tables(font))
+    if (f.tag == tag) return f;
+  return {tag, 0, 0};
+}
+
+uint16_t be16_at(const std::string &s, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) << 8 | static_cast<uint8_t>(s[at + 1]));
+}
+
+void put_be16(std::string &s, size_t at, uint16_t v) {
+  s[at] = static_cast<char>(v >> 8);
+  s[at + 1] = static_cast<char>(v);
+}
+
+// The glyph of character c by the font's Unicode map (format 4 of platform 3, encoding 1, the
+// one SDL_ttf selects); 0 when there is none.
+uint16_t glyph_of(const std::string &font, char c) {
+  font_table cmap = table_of(font, "cmap");
+  if (cmap.length == 0) return 0;
+  for (size_t i = 0, n = be16_at(font, cmap.at + 2); i < n; i++) {
+    size_t record = cmap.at + 4 + 8 * i;
+    if (be16_at(font, record) != 3 || be16_at(font, record + 2) != 1) continue;
+    size_t sub = cmap.at + (static_cast<size_t>(be16_at(font, record + 4)) << 16 |
+                            be16_at(font, record + 6));
+    if (be16_at(font, sub) != 4) continue;
+    size_t segs = be16_at(font, sub + 6) / 2, ends = sub + 14, starts = ends + 2 * segs + 2,
+           deltas = starts + 2 * segs, ranges = deltas + 2 * segs;
+    auto code = static_cast<uint16_t>(static_cast<unsigned char>(c));
+    for (size_t k = 0; k < segs; k++) {
+      if (code > be16_at(font, ends + 2 * k) || code < be16_at(font, starts + 2 * k)) continue;
+      uint16_t delta = be16_at(font, deltas + 2 * k), range = be16_at(font, ranges + 2 * k);
+      if (range == 0) return static_cast<uint16_t>(code + delta);
+      size_t at = ranges + 2 * k + range + 2 * (code - be16_at(font, starts + 2 * k));
+      uint16_t g = be16_at(font, at);
+      return g == 0 ? 0 : static_cast<uint16_t>(g + delta);
+    }
+  }
+  return 0;
+}
+
+// Fonts whose lines or texts are far too big for the strip below the well, as a font of a
+// tiny em with a huge ascent and wide advances is: SDL_ttf would render every text into a
+// surface of millions of pixels, and every lock would draw four of them unseen. Each is the
+// shipped font with its line's ascent or some glyphs' advances raised, refused at the size
+// where it first does not fit, with that size's line and what does not fit.
+TEST(HostileFonts, FontsWhoseTextsWouldNotFitTheStripAreRefused) {
+  std::string whole = read_asset(FONT);
+  font_table hhea = table_of(whole, "hhea"), hmtx = table_of(whole, "hmtx");
+  ASSERT_GT(hhea.length, 0u);
+  ASSERT_GT(hmtx.length, 0u);
+  uint16_t metrics = be16_at(whole, hhea.at + 34);  // glyphs with an advance of their own
+  auto with_advance = [&](const std::string &chars, uint16_t advance) {
+    std::string font = whole;
+    for (char c : chars) {
+      uint16_t g = glyph_of(whole, c);
+      EXPECT_NE(g, 0) << FONT << " has no glyph for " << c;
+      if (g < metrics) put_be16(font, hmtx.at + 4u * g, advance);
+    }
+    return font;
+  };
+  // The ascent, in font units, everywhere a font holds it: the line's (hhea), the typographic
+  // and the Windows one (OS/2), which FreeType takes instead where the font says so.
+  std::string tall = whole;
+  put_be16(tall, hhea.at + 4, 32000);
+  font_table os2 = table_of(whole, "OS/2");
+  ASSERT_GT(os2.length, 76u);
+  put_be16(tall, os2.at + 68, 32000);
+  put_be16(tall, os2.at + 74, 32000);
+  const std::vector<font_case> t = {
+      {FONT + " with an ascent of 32000 units", tall, true,
+       "Couldn't load 32 pt font: its lines are "},
+      {FONT + " with the title's letters 30000 units wide", with_advance("NORVU", 30000), true,
+       "Couldn't load 32 pt font: \"NORVU\" would be "},
+      {FONT + " with digits 12000 units wide", with_advance("0123456789", 12000), true,
+       "Couldn't load 24 pt font: \""},
+      {FONT + " with the panel's letters 6000 units wide", with_advance("Lines:", 6000), true,
+       "Couldn't load 24 pt font: \"Lines:\" would be "},
+  };
+  expect_font_outcomes(t);
+}
+
 /* ---- Displays that cannot show a window. */
 
 // The launcher from its template, in dir/bin, over a link to the game; its data folder is dir.
