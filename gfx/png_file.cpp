@@ -281,6 +281,61 @@ static int grey_key(const png_header &h) {
   return static_cast<int>(level * (255 / top));
 }
 
+// The picture as SDL_image's PNG reader decodes it from file, with the runs of a and b (each
+// ascending and apart) hidden; null with the reason set when it cannot.
+static SDL_Surface *decode(FILE *file, const std::vector<byte_run> &a,
+                           const std::vector<byte_run> &b) {
+  SDL_RWops *rw = SDL_AllocRW();
+  if (rw == nullptr) return nullptr;
+  png_source source;
+  source.file = file;
+  hide_runs(source, a, b);
+  rewind(file);
+  rw->read = read_or_zeros;
+  rw->seek = seek_file;
+  rw->write = write_nothing;
+  rw->close = close_nothing;
+  rw->hidden.unknown.data1 = &source;
+  SDL_ClearError();
+  SDL_Surface *image = IMG_LoadPNG_RW(rw);
+  if (image == nullptr && SDL_GetError()[0] == '\0') SDL_SetError("not a PNG image");
+  SDL_FreeRW(rw);
+  return image;
+}
+
+// 1 when every pixel of an 8-bit palette surface names a colour of its palette, else 0 with
+// the reason set. SDL_image keeps the file's indices and only as many colours as its PLTE has.
+static int indices_in_palette(SDL_Surface *image) {
+  const SDL_Palette *palette = image->format->palette;
+  if (image->format->BitsPerPixel != 8 || palette == nullptr || palette->ncolors >= 256) return 1;
+  for (int y = 0; y < image->h; y++) {
+    const Uint8 *row = static_cast<const Uint8 *>(image->pixels) + y * image->pitch;
+    for (int x = 0; x < image->w; x++) {
+      if (row[x] >= palette->ncolors) {
+        SDL_SetError("its pixel at (%d, %d) is colour %d of a palette of %d", x, y, row[x],
+                     palette->ncolors);
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+// 1 when every pixel of a palette picture names a colour its PLTE holds, else 0 with the
+// reason set. Such a picture is damaged, and the libraries show its other pixels differently
+// (the classic SDL black, see-through in a tile; sdl12-compat white); libpng would say so only
+// after the image, where SDL_image never reads. Where SDL_image gave colours in place of the
+// indices (several transparent entries), the file is decoded once more without its tRNS, as
+// its indices.
+static int palette_covers_pixels(FILE *file, const png_header &h, SDL_Surface *image) {
+  if (image->format->BitsPerPixel == 8) return indices_in_palette(image);
+  SDL_Surface *indices = decode(file, h.unused_runs, h.trns_runs);
+  if (indices == nullptr) return 1;  // decoded once already: nothing to say about it here
+  int covered = indices_in_palette(indices);
+  SDL_FreeSurface(indices);
+  return covered;
+}
+
 SDL_Surface *load_png_file(const char *name, const png_limit &limit) {
   FILE *file = open_plain_file(name);
   if (file == nullptr) return nullptr;
@@ -303,21 +358,9 @@ SDL_Surface *load_png_file(const char *name, const png_limit &limit) {
     SDL_SetError("more than %d transparency chunks", MAX_HIDDEN);
   } else if (!sdl_can_hold(header) || !within_use(header, limit)) {
     // the reason is set
-  } else if (SDL_RWops *rw = SDL_AllocRW()) {
-    png_source source;
-    source.file = file;
-    hide_runs(source, header.unused_runs,
-              keyed_grey ? header.trns_runs : std::vector<byte_run>{});
-    rewind(file);
-    rw->read = read_or_zeros;
-    rw->seek = seek_file;
-    rw->write = write_nothing;
-    rw->close = close_nothing;
-    rw->hidden.unknown.data1 = &source;
-    SDL_ClearError();
-    image = IMG_LoadPNG_RW(rw);
-    if (image == nullptr && SDL_GetError()[0] == '\0') SDL_SetError("not a PNG image");
-    SDL_FreeRW(rw);
+  } else if ((image = decode(file, header.unused_runs,
+                              keyed_grey ? header.trns_runs : std::vector<byte_run>{})) !=
+             nullptr) {
     // SDL_image keys a 16-bit RGB picture on the low bytes of its transparent colour, but
     // keeps the high bytes of its pixels: the key is set again from the high bytes.
     if (image != nullptr && header.colour_type == 2 && header.bit_depth == 16 &&
@@ -326,13 +369,17 @@ SDL_Surface *load_png_file(const char *name, const png_limit &limit) {
       SDL_SetColorKey(image, SDL_SRCCOLORKEY, SDL_MapRGB(image->format, c[0], c[2], c[4]));
     }
     int key = keyed_grey ? grey_key(header) : -1;
-    if (image != nullptr && key >= 0) {
+    if (key >= 0) {
       // An 8-bit grey surface: palette entry n is grey level n.
       if (image->format->BitsPerPixel != 8 || SDL_SetColorKey(image, SDL_SRCCOLORKEY, key) != 0) {
         SDL_FreeSurface(image);
         image = nullptr;
         SDL_SetError("its transparent grey cannot be made a colour key");
       }
+    }
+    if (image != nullptr && header.colour_type == 3 && !palette_covers_pixels(file, header, image)) {
+      SDL_FreeSurface(image);
+      image = nullptr;
     }
   }
   fclose(file);

@@ -46,6 +46,12 @@ std::string shaded_ppm(int w, int h);
 std::string grey_png(int w, int h, int depth, const std::vector<uint16_t> &levels, int key);
 rgba_picture rgba_of(int w, int h, int depth, const std::vector<uint16_t> &levels, int key);
 
+// An 8-bit palette PNG of w x h from indices (one a pixel, rows top down), with `colours`
+// entries in its PLTE (shades of one hue) and, when alpha is not empty, a tRNS of those alphas.
+// An index may lie past the PLTE: nothing here checks them.
+std::string palette_png(int w, int h, int colours, const std::vector<uint8_t> &indices,
+                        const std::string &alpha);
+
 // The picture as an RGB PNG at 16 bits a channel, alpha dropped, with the colour key r, g, b
 // (tRNS). Each 8-bit channel c is stored as c * 256 + (c ^ 0x5a): the high byte is the colour,
 // the low byte another one, as a 16-bit picture's low bytes are.

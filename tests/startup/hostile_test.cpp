@@ -198,6 +198,41 @@ void add_beyond_use(std::vector<hostile> &t, const std::string &file) {
   }
 }
 
+// Palette pictures whose pixels name colours past their PLTE: damaged, and shown differently by
+// the two libraries (black on the classic one, white on sdl12-compat), so refused with the
+// index and the palette's size, also where SDL_image would hand back colours (a tRNS of several
+// alphas) or a colour key (one transparent entry). The same pictures with every index inside
+// their palette play.
+void add_palette_indices(std::vector<hostile> &t, const std::string &file) {
+  const bool tiles = file == BLOCKS;
+  const int w = tiles ? 140 : 200, h = tiles ? 20 : 400;
+  auto picture = [&](int colours, int past) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < px.size(); i++) px[i] = static_cast<uint8_t>(i / 7 % colours);
+    if (past >= 0) px[px.size() / 2 + 3] = static_cast<uint8_t>(past);
+    return px;
+  };
+  const struct {
+    const char *what;
+    int colours, past;  // past: the index put past the palette, -1 for none
+    std::string alpha;
+  } cases[] = {
+      {"one pixel just past a palette of 16", 16, 16, ""},
+      {"one pixel far past a palette of 4", 4, 200, ""},
+      {"one pixel past a palette of 4 with one transparent entry", 4, 9, std::string("\xff\0", 2)},
+      {"one pixel past a palette of 4 with translucent entries", 4, 9, std::string("\0\x80\xff", 3)},
+  };
+  for (const auto &c : cases) {
+    t.push_back({file + " with " + c.what, file,
+                 bytes(file, palette_png(w, h, c.colours, picture(c.colours, c.past), c.alpha)),
+                 false, "is colour " + std::to_string(c.past) + " of a palette of " +
+                            std::to_string(c.colours)});
+    t.push_back({file + " as " + c.what + ", but inside it", file,
+                 bytes(file, palette_png(w, h, c.colours, picture(c.colours, -1), c.alpha)), true,
+                 "", true});
+  }
+}
+
 // Each foreign format under the .png name: whole, cut, damaged and with junk after its header.
 void add_foreign(std::vector<hostile> &t, const std::string &file) {
   std::string ppm = shaded_ppm(120, 20);
@@ -479,6 +514,13 @@ TEST(HostileFiles, PicturesBeyondTheGamesUseAreRefusedFromTheirHeader) {
   std::vector<hostile> t;
   add_beyond_use(t, BLOCKS);
   add_beyond_use(t, BACK);
+  expect_outcomes(t);
+}
+
+TEST(HostileFiles, PalettePicturesWithIndicesPastTheirPaletteAreRefused) {
+  std::vector<hostile> t;
+  add_palette_indices(t, BLOCKS);
+  add_palette_indices(t, BACK);
   expect_outcomes(t);
 }
 
