@@ -21,6 +21,7 @@
 #include "gfx/sprites.h"
 #include "gfx/status.h"
 #include "gfx/text_fit.h"
+#include "sys/x_visual.h"
 
 // Opens the font at a size and checks that it draws what is drawn at that size inside the
 // surfaces SDL_ttf renders, and that they fit the strip, or ends the process with the message
@@ -75,6 +76,8 @@ static void fill_closed_std_streams() {
 void start_up() {
   fill_closed_std_streams();
   watch_x_connection();
+  if (const char *no_visual = choose_x_visual())
+    fail(stdout, "Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H, no_visual);
   const char *no_window = nullptr;
   SDL_ClearError();
   if (init_sdl(&no_window) != 0) {

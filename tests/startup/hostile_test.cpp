@@ -786,6 +786,35 @@ TEST(HostileStart, AVideoModeRefusedWithoutSdlsReasonStillSaysWhy) {
   }
 }
 
+// A 30-bit screen: the classic library fills a window of its default visual with black while
+// the game plays blind. It must draw through a 24-bit TrueColor visual where the server offers
+// one, or end with one line saying there is none (Xvfb offers none at depth 30); sdl12-compat
+// draws on the 30-bit visual itself. A window that comes must show the start screen.
+TEST(HostileStart, AThirtyBitScreenShowsTheGameOrSaysWhyNot) {
+  xserver x;
+  ASSERT_TRUE(x.start(15000, "640x480x30")) << "Xvfb did not start at depth 30: " << x.log;
+  for (const auto &[lib, lib_env] : sdl_libraries()) {
+    scratch_dir dir;
+    game g(x, dir.path);
+    ASSERT_TRUE(g.start(lib_env));
+    if (!g.find_window(RUN_LIMIT_MS)) {
+      EXPECT_EQ(g.wait_exit(RUN_LIMIT_MS), 1) << "on " << lib;
+      EXPECT_TRUE(one_line(g.out(), "Could not get video mode 200x450: the X screen is 30 bits "
+                                    "deep and offers no 24-bit TrueColor visual"))
+          << "on " << lib << ": stdout [" << g.out() << "] stderr [" << g.err() << "]";
+      EXPECT_EQ(g.err(), "") << "on " << lib;
+      continue;
+    }
+    picture p;
+    bool drawn = g.wait_for([](const picture &q) { return bright(q, 0, 0, q.w, q.h, 1).count > 0; },
+                            RUN_LIMIT_MS, &p);
+    save_screenshot(p, "depth-30-" + std::string(lib == "sdl12-compat" ? "sdl12-compat" : "system"));
+    EXPECT_TRUE(drawn) << "the window stays black, on " << lib;
+    EXPECT_EQ(play_one_lock(g), "") << "on " << lib;
+    EXPECT_EQ(g.out() + g.err(), "") << "on " << lib;
+  }
+}
+
 /* ---- The X display dying while the game starts. */
 
 // How a run whose X connection was cut ended: "" when as it must, status 1 and one line of the
