@@ -352,13 +352,15 @@ struct lost_x {
   const char *name;
   x_loss how;
   bool mid_game;
+  bool at_once = false;  // as soon as the window is there, while start-up draws into it
 };
 void PrintTo(const lost_x &c, std::ostream *os) { *os << c.name; }
 
 struct LostX : ::testing::TestWithParam<lost_x> {};
 
-// However the display or the window goes, at the start screen or in a game, the game ends at
-// once with status 1 and one line of its own, never spinning on the dead connection.
+// However the display or the window goes, while start-up still draws into the window, at the
+// start screen or in a game, the game ends at once with status 1 and one line of its own, never
+// spinning on the dead connection.
 TEST_P(LostX, EndsWithOneLineAndStatusOne) {
   const lost_x &c = GetParam();
   scratch_dir dir;
@@ -368,7 +370,7 @@ TEST_P(LostX, EndsWithOneLineAndStatusOne) {
   ASSERT_TRUE(g.start());
   ASSERT_TRUE(g.find_window()) << "no window; stdout [" << g.out() << "] stderr [" << g.err()
                                << "]";
-  g.settle(100, 5000);
+  if (!c.at_once) g.settle(100, 5000);
   if (c.mid_game) {
     ASSERT_TRUE(g.keys({"Return", "Left"}));
     sleep_ms(600);  // a gravity step or more
@@ -395,7 +397,9 @@ TEST_P(LostX, EndsWithOneLineAndStatusOne) {
   bool ours = std::any_of(std::begin(lines), std::end(lines),
                           [&](const char *l) { return err.rfind(l, 0) == 0; });
   EXPECT_TRUE(ours && err.find('\n') == err.size() - 1) << "stderr [" << err << "]";
-  if (c.how != WINDOW_DESTROYED) {
+  // A client killed while start-up draws: the classic library's second connection, which
+  // draws, may meet the window's end before its first meets the connection's.
+  if (c.how != WINDOW_DESTROYED && !c.at_once) {
     EXPECT_EQ(err.rfind(lines[0], 0), 0u) << "stderr [" << err << "]";
   }
 }
@@ -407,7 +411,9 @@ INSTANTIATE_TEST_SUITE_P(
                       lost_x{"ClientKilledAtTheStartScreen", CLIENT_KILLED, false},
                       lost_x{"ClientKilledInAGame", CLIENT_KILLED, true},
                       lost_x{"WindowDestroyedAtTheStartScreen", WINDOW_DESTROYED, false},
-                      lost_x{"WindowDestroyedInAGame", WINDOW_DESTROYED, true}),
+                      lost_x{"WindowDestroyedInAGame", WINDOW_DESTROYED, true},
+                      lost_x{"ClientKilledAsItsWindowAppears", CLIENT_KILLED, false, true},
+                      lost_x{"WindowDestroyedAsItAppears", WINDOW_DESTROYED, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
