@@ -858,9 +858,17 @@ cut_run run_cut_at(xserver &x, size_t at, const std::vector<std::string> &lib_en
     return c;
   }
   scratch_dir dir;
+  // The library's settings with the preload's: one ASAN_OPTIONS holding the options of both.
   std::vector<std::string> env = lib_env;
-  std::vector<std::string> where = preload(NORVU_CRASH_WHERE);
-  env.insert(env.end(), where.begin(), where.end());
+  for (const std::string &p : preload(NORVU_CRASH_WHERE)) {
+    auto same = std::find_if(env.begin(), env.end(), [&](const std::string &e) {
+      return e.rfind("ASAN_OPTIONS=", 0) == 0 && p.rfind("ASAN_OPTIONS=", 0) == 0;
+    });
+    if (same != env.end())
+      *same += ":verify_asan_link_order=0";
+    else
+      env.push_back(p);
+  }
   env.insert(env.end(), {"DISPLAY=" + proxy.name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
   c.result = run_bounded({NORVU_BINARY}, dir.path, env, RUN_LIMIT_MS);
   c.passed = proxy.passed;
