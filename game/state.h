@@ -24,6 +24,12 @@ constexpr int LAYER_BPP = 16;  // depth of the game's own surfaces: the layers a
 // The well pixel at which cell column or row n begins; the one cell-to-pixel conversion.
 inline int cell_px(int n) { return n * CELL_SIZE; }
 
+// ---- The data files' pictures: the most the game has a use for. Only 200 x 400 pixels of the
+// background and one row of tiles are ever shown; a bigger picture costs its decoding and its
+// memory for the whole run.
+constexpr int MAX_TILES = 500;            // tiles' worth of pixels in blocks.png
+constexpr int MAX_BACKGROUND_WELLS = 32;  // wells' worth of pixels in back.png: 1024 x 2048 and more
+
 // ---- The strip below the well
 constexpr int TITLE_X = SCREEN_W / 2;  // the title's centre
 constexpr int TITLE_Y = WELL_H;        // the title's top: the strip's first row

@@ -112,7 +112,10 @@ void convert_background() {
 }
 
 void load_background() {
-  background = load_png_or_fail("back.png");
+  static char wells[48];
+  snprintf(wells, sizeof wells, "%d times the well's", MAX_BACKGROUND_WELLS);
+  background = load_png_or_fail(
+      "back.png", {uint64_t{MAX_BACKGROUND_WELLS} * WELL_W * WELL_H, "a background may have", wells});
   convert_background();
 }
 

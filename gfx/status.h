@@ -22,6 +22,12 @@ int font_draws_title();
 // (font_check.h): 1 if so, else 0 with SDL_GetError naming the glyph. Called by start_up.
 int font_draws_panel();
 
+// Whether the title and, in another call, the panel's labels and the widest number it shows
+// fit the strip in the open font (text_fit.h): 1 if so, else 0 with SDL_GetError naming the
+// text. Called by start_up.
+int font_fits_title();
+int font_fits_panel();
+
 // Paints "Lines:", cleared, "Level:" and level onto the panel (PANEL_Y to the bottom of
 // screen), without updating the display (the next show_new_piece does). Needs font and
 // screen. Called by drop_step at every lock with lines and its level.

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include <SDL.h>
+
 #include "sys/fail_box.h"
 
 void fail(FILE *stream, const char *format, ...) {
@@ -21,4 +23,9 @@ void fail(FILE *stream, const char *format, ...) {
   if (stream_goes_nowhere(stream)) show_fail_box(format, for_box);
   va_end(for_box);
   exit(1);
+}
+
+const char *sdl_reason(const char *fallback) {
+  const char *reason = SDL_GetError();
+  return reason != nullptr && reason[0] != '\0' ? reason : fallback;
 }

@@ -9,3 +9,7 @@
 // cannot be made.
 [[noreturn]] void fail(FILE *stream, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
+
+// SDL_GetError's text, or fallback where SDL failed without saying why (sdl12-compat's video
+// mode on a visual it cannot use, say): a start-up line never ends in an empty reason.
+const char *sdl_reason(const char *fallback);

@@ -2,6 +2,8 @@
 // that goes away.
 #include "sys/x_watch.h"
 
+void watch_x_connection() {}
+
 void watch_x_display() {}
 
 void note_window_event(const SDL_Event *) {}

@@ -91,9 +91,28 @@ static std::string png_chunk_bytes(const std::string &type, const std::string &d
   return put_be32(static_cast<uint32_t>(data.size())) + body + put_be32(static_cast<uint32_t>(crc));
 }
 
-// A PNG of raw unfiltered rows: IHDR, the optional tRNS, IDAT and IEND.
+std::string with_chunks(const std::string &png, const std::string &type, const std::string &data,
+                        int count) {
+  png_chunk ihdr = find_chunk(png, "IHDR");
+  size_t after = ihdr.at + 12 + ihdr.length;
+  std::string one = png_chunk_bytes(type, data), many;
+  many.reserve(one.size() * static_cast<size_t>(count));
+  for (int i = 0; i < count; i++) many += one;
+  return png.substr(0, after) + many + png.substr(after);
+}
+
+std::string zlib_bytes(const std::string &data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
+            reinterpret_cast<const Bytef *>(data.data()), static_cast<uLong>(data.size()), 9);
+  packed.resize(size);
+  return packed;
+}
+
+// A PNG of raw unfiltered rows: IHDR, the optional PLTE and tRNS, IDAT and IEND.
 static std::string raw_png(int w, int h, int depth, int colour_type, const std::string &rows,
-                           const std::string &trns) {
+                           const std::string &trns, const std::string &plte = "") {
   uLongf size = compressBound(static_cast<uLong>(rows.size()));
   std::string packed(size, '\0');
   compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
@@ -102,8 +121,24 @@ static std::string raw_png(int w, int h, int depth, int colour_type, const std::
   std::string ihdr = put_be32(w) + put_be32(h) + static_cast<char>(depth) +
                      static_cast<char>(colour_type) + std::string(3, '\0');
   std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk_bytes("IHDR", ihdr);
+  if (!plte.empty()) png += png_chunk_bytes("PLTE", plte);
   if (!trns.empty()) png += png_chunk_bytes("tRNS", trns);
   return png + png_chunk_bytes("IDAT", packed) + png_chunk_bytes("IEND", "");
+}
+
+std::string palette_png(int w, int h, int colours, const std::vector<uint8_t> &indices,
+                        const std::string &alpha) {
+  std::string plte, rows;
+  for (int i = 0; i < colours; i++) {
+    plte += static_cast<char>(60 + i * 150 / colours);
+    plte += static_cast<char>(120);
+    plte += static_cast<char>(200 - i * 100 / colours);
+  }
+  for (int y = 0; y < h; y++) {
+    rows += '\0';
+    for (int x = 0; x < w; x++) rows += static_cast<char>(indices[static_cast<size_t>(y) * w + x]);
+  }
+  return raw_png(w, h, 8, 3, rows, alpha, plte);
 }
 
 std::string grey_png(int w, int h, int depth, const std::vector<uint16_t> &levels, int key) {

@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       loads{"BackWithAWarning", "back.png", with_warning("back.png")},
                       loads{"BackWithAlpha", "back.png", alpha_well()},
                       loads{"BackColourKeyed", "back.png", keyed_well()},
-                      loads{"BlocksAsWideAsSdlAllows", "blocks.png", plain_png(16383, 20, 200, 90, 40)},
-                      loads{"BackAsTallAsSdlAllows", "back.png", plain_png(100, 65535, 40, 60, 90)}),
+                      loads{"BlocksOfTheMostTiles", "blocks.png", plain_png(10000, 20, 200, 90, 40)},
+                      loads{"BackOfTheMostPixels", "back.png", plain_png(1024, 2500, 40, 60, 90)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 /* ---- Standard streams closed when the program starts. */
@@ -397,16 +397,17 @@ struct lost_x {
   const char *name;
   x_loss how;
   bool mid_game;
+  bool at_once = false;  // as soon as the window is there, while start-up draws into it
 };
 void PrintTo(const lost_x &c, std::ostream *os) { *os << c.name; }
 
 struct LostX : on_xvfb<::testing::TestWithParam<lost_x>> {};
 
-// However the display or the window goes, at the start screen or in a game, the game ends at
-// once with status 1 and one line of its own, never spinning on the dead connection. At the
-// start screen the game draws nothing that an X error could answer: only the watch of the
-// window's destruction ends it there (sdl12-compat's SDL 2 may meet the window's absence
-// first, with an X error of its own request).
+// However the display or the window goes, while start-up still draws into the window, at the
+// start screen or in a game, the game ends at once with status 1 and one line of its own, never
+// spinning on the dead connection. At the start screen the game draws nothing that an X error
+// could answer: only the watch of the window's destruction ends it there (sdl12-compat's SDL 2
+// may meet the window's absence first, with an X error of its own request).
 TEST_P(LostX, EndsWithOneLineAndStatusOne) {
   const lost_x &c = GetParam();
   scratch_dir dir;
@@ -414,7 +415,7 @@ TEST_P(LostX, EndsWithOneLineAndStatusOne) {
   ASSERT_TRUE(g.start());
   ASSERT_TRUE(g.find_window()) << "no window; stdout [" << g.out() << "] stderr [" << g.err()
                                << "]";
-  g.settle(100, 5000);
+  if (!c.at_once) g.settle(100, 5000);
   if (c.mid_game) {
     ASSERT_TRUE(g.keys({"Return", "Left"}));
     sleep_ms(600);  // a gravity step or more
@@ -441,7 +442,9 @@ TEST_P(LostX, EndsWithOneLineAndStatusOne) {
   bool ours = std::any_of(std::begin(lines), std::end(lines),
                           [&](const char *l) { return err.rfind(l, 0) == 0; });
   EXPECT_TRUE(ours && err.find('\n') == err.size() - 1) << "stderr [" << err << "]";
-  if (c.how == SERVER_KILLED || c.how == CLIENT_KILLED) {
+  // A client killed while start-up draws: the classic library's second connection, which
+  // draws, may meet the window's end before its first meets the connection's.
+  if ((c.how == SERVER_KILLED || c.how == CLIENT_KILLED) && !c.at_once) {
     EXPECT_EQ(err.rfind(lines[0], 0), 0u) << "stderr [" << err << "]";
   }
 }
@@ -455,7 +458,9 @@ INSTANTIATE_TEST_SUITE_P(
                       lost_x{"WindowDestroyedAtTheStartScreen", WINDOW_DESTROYED, false},
                       lost_x{"WindowDestroyedInAGame", WINDOW_DESTROYED, true},
                       lost_x{"InnerWindowDestroyedAtTheStartScreen", INNER_WINDOW_DESTROYED, false},
-                      lost_x{"InnerWindowDestroyedInAGame", INNER_WINDOW_DESTROYED, true}),
+                      lost_x{"InnerWindowDestroyedInAGame", INNER_WINDOW_DESTROYED, true},
+                      lost_x{"ClientKilledAsItsWindowAppears", CLIENT_KILLED, false, true},
+                      lost_x{"WindowDestroyedAsItAppears", WINDOW_DESTROYED, false, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

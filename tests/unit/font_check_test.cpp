@@ -1,7 +1,8 @@
 // font_check_test.cpp -- the glyph check of start-up refuses no real font (every font file of
 // the Debian font packages tools/facts.sh names (real_fonts) that are installed passes it at
-// both sizes the game opens), and refuses a font that would draw one pair of the game's
-// characters outside the surface.
+// both sizes the game opens, nor does the check of the texts' fit in the strip, but for a few
+// of Noto's tallest), and refuses a font that would draw one pair of the game's characters
+// outside the surface.
 #include <SDL_ttf.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "gfx/font_check.h"
 #include "gfx/status.h"
 #include "font_edit.h"
+#include "gfx/text_fit.h"
 #include "scratch.h"
 #include "support/fixture.h"
 
@@ -107,6 +109,36 @@ TEST(FontCheck, RefusesAFontUnsafeForOnePairDrawnInThatOrder) {
     TTF_CloseFont(font);
   }
   font = game_font;
+}
+
+// The texts of every font of the families a player is likely to pick fit the strip below the
+// well at both sizes: a rule that refused them would be too strict. Some of Noto's fonts for
+// scripts that stack marks high and low have lines taller than the strip: those are refused,
+// as they must be, and only counted here.
+TEST(FontCheck, TheTextsOfTheCommonFontsFitTheStrip) {
+  ensure_sdl();
+  TTF_Font *game_font = font;
+  int checked = 0, tall = 0;
+  for (const std::string &package : font_packages()) {
+    bool counted_only = package == "fonts-noto-core";
+    for (const std::string &path : font_files(package)) {
+      for (int points : {32, 24}) {
+        font = TTF_OpenFont(path.c_str(), points);
+        if (font == nullptr) continue;
+        TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+        int fits = points == 32 ? font_fits_strip({"NORVU"}) : font_fits_panel();
+        if (counted_only)
+          tall += !fits;
+        else
+          EXPECT_TRUE(fits) << path << " at " << points << " pt: " << SDL_GetError();
+        TTF_CloseFont(font);
+        checked++;
+      }
+    }
+  }
+  font = game_font;
+  printf("%d fonts and sizes checked, %d of Noto's refused\n", checked, tall);
+  if (checked == 0) GTEST_SKIP() << "none of the font packages is installed";
 }
 
 }  // namespace
