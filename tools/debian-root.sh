@@ -38,11 +38,21 @@ if [ ! -s "$base" ]; then
   [ -n "$mirror" ] || die "no Debian archive among apt's sources (/etc/apt/sources.list.d)"
   command -v mmdebstrap >/dev/null || tools/deps.sh root
   echo "root: making the $suite base from $mirror (once; kept in $base)"
-  rm -f "$base.part"
-  if ! mmdebstrap --variant=apt --format=tar --include=git,make,ca-certificates "$suite" \
-         "$base.part" "$mirror" >>"$log" 2>&1; then
-    tail -n 20 "$log" >&2
-    die "mmdebstrap failed (log: $log)"
+  make_base() {  # mmdebstrap-option...
+    rm -f "$base.part"
+    mmdebstrap --variant=apt --format=tar --include=git,make,ca-certificates "$@" "$suite" \
+      "$base.part" "$mirror" >>"$log" 2>&1
+  }
+  if ! make_base; then
+    # A testing suite's Release file is valid for a week only, and a mirror or snapshot may
+    # serve an older one: apt then refuses it. Such a root takes it all the same, it alone.
+    if grep -q 'Release file .* is expired' "$log"; then
+      echo "root: the $suite Release file is past its validity date; apt's Check-Valid-Until is off in this root"
+      make_base --aptopt='Acquire::Check-Valid-Until "false"' || { tail -n 20 "$log" >&2; die "mmdebstrap failed (log: $log)"; }
+    else
+      tail -n 20 "$log" >&2
+      die "mmdebstrap failed (log: $log)"
+    fi
   fi
   mv "$base.part" "$base"
 fi
@@ -62,13 +72,10 @@ else
   mkdir -p "$root/build/norvu"
   tar --exclude='./build' --exclude='./build-*' -cf - . | tar -xf - -C "$root/build/norvu"
 fi
-if [ -d "$win_sources" ]; then
-  mkdir -p "$root/build/shared"
-  cp -r "$win_sources" "$root/build/shared/win-sources"
-  chmod -R a-w "$root/build/shared/win-sources"
-fi
 
-# In the new namespaces: the kernel's file systems, then the command in the root as root.
+# In the new namespaces: the kernel's file systems, then the command in the root as root, in
+# what a desktop session gives its programs: a terminal type (the caller's, else xterm) and a
+# runtime folder of its own, mode 0700, as logind makes one.
 inside() {  # command
   cat <<EOF
 set -e
@@ -78,12 +85,27 @@ mount --rbind /sys "$root/sys"
 mount --rbind /dev "$root/dev"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+mkdir -p "$root/run/user/0"
+mount -t tmpfs -o mode=0700 tmpfs "$root/run/user/0"
 mount --bind "$archives" "$root/var/cache/apt/archives"
 ip link set lo up 2>/dev/null || true
 exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-  LANG=C.UTF-8 CI="${CI:-}" JOBS="$jobs" sh -c 'cd /build/norvu && $1'
+  LANG=C.UTF-8 TERM="${TERM:-xterm}" XDG_RUNTIME_DIR=/run/user/0 CI="${CI:-}" JOBS="$jobs" \
+  sh -c 'cd /build/norvu && $1'
 EOF
 }
+
+# The Windows phase needs wine, which a testing suite may lack for a while: without it in the
+# suite's archive the tarballs stay out, and the phase is skipped, as on a machine without them.
+if [ -d "$win_sources" ]; then
+  if unshare --mount --fork sh -c "$(inside "apt-get update -q && apt-cache policy wine | grep -q Candidate:.[0-9]")" >>"$log" 2>&1; then
+    mkdir -p "$root/build/shared"
+    cp -r "$win_sources" "$root/build/shared/win-sources"
+    chmod -R a-w "$root/build/shared/win-sources"
+  else
+    echo "root: $suite's archive has no wine: the Windows tarballs stay out of this root, and its Windows phase is skipped"
+  fi
+fi
 
 echo "root: $suite in $root; installing the test packages"
 if ! unshare --mount --fork sh -c "$(inside "tools/deps.sh test")" >>"$log" 2>&1; then
