@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -20,6 +21,8 @@
 
 #include "hostile_files.h"
 #include "xharness.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -487,49 +490,86 @@ std::string launcher_in(const scratch_dir &dir) {
   return dir.file("bin/norvu");
 }
 
-// Lines other libraries print on standard error while SDL looks for a display (SDL 2's
-// Wayland driver, through libwayland), none of them the game's.
-bool only_library_lines(const std::string &err) {
+// The one line libwayland prints on standard error when SDL's Wayland driver looks for a
+// compositor without XDG_RUNTIME_DIR set, where a desktop session always sets it; not the game's.
+bool only_libwayland_lines(const std::string &err) {
   std::istringstream in(err);
   for (std::string line; std::getline(in, line);)
     if (line.rfind("error: XDG_RUNTIME_DIR", 0) != 0) return false;
   return true;
 }
 
+// Whether the library file reads settings whose names start with prefix: how sdl12-compat and
+// sdl2-compat are told from the libraries they stand in for, by what is installed.
+bool reads_settings(const std::string &library, const std::string &prefix) {
+  return read_file(library).find(prefix) != std::string::npos;
+}
+
+// 1 when the game's SDL 1.2 runs on SDL 3: sdl12-compat (the system's, or the side folder's
+// through LD_LIBRARY_PATH) over sdl2-compat. SDL 3 has no driver without a window to fall back
+// to: on a display it cannot open, SDL_Init itself fails, with "No available video device".
+bool game_on_sdl3() {
+  std::string libs = fs::path(NORVU_SDL12COMPAT_DIR).parent_path().string();
+  const char *path = getenv("LD_LIBRARY_PATH");
+  bool side = path && std::string(path).find(NORVU_SDL12COMPAT_DIR) != std::string::npos;
+  std::string sdl12 = side ? NORVU_SDL12COMPAT_DIR "/libSDL-1.2.so.0" : libs + "/libSDL-1.2.so.0";
+  return reads_settings(sdl12, "SDL12COMPAT_") &&
+         reads_settings(libs + "/libSDL2-2.0.so.0", "SDL2COMPAT_");
+}
+
 // A DISPLAY that names no screen SDL can open: the game must not fall back to drawing text art
 // on the terminal or to running with no window, but say so in one line and end with status 1,
-// started directly or through the launcher. An empty DISPLAY is the launcher's to refuse.
+// started directly or through the launcher. An empty DISPLAY is the launcher's to refuse. On
+// SDL 3 the line is the one of SDL_Init's failure. Nothing else is printed, but for
+// libwayland's line where the case leaves XDG_RUNTIME_DIR unset on purpose.
 TEST(HostileStart, UnusableDisplaysEndWithOneLine) {
   xserver x;
   ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
-  const std::string video = "Could not get video mode 200x450: SDL's video driver ";
+  const bool sdl3 = game_on_sdl3();
+  const std::string video = sdl3 ? "Could not initilize SDL: No available video device"
+                                 : "Could not get video mode 200x450: SDL's video driver ";
   const std::string launcher_line = "norvu: needs a graphical display";
   const struct {
     std::string display;
     bool through_launcher;
     std::string line;  // the start of the one line, on standard output or (launcher) error
+    bool no_runtime_dir = false;  // XDG_RUNTIME_DIR unset
   } cases[] = {
       {x.name() + ".1", false, video},  {x.name() + ".0junk", false, video},
       {"", false, video},               {x.name() + ".1", true, video},
       {x.name() + ".0junk", true, video}, {"", true, launcher_line},
+      {x.name() + ".1", false, video, true}, {x.name() + ".1", true, video, true},
   };
   for (const auto &c : cases) {
     scratch_dir dir;
     std::vector<std::string> argv = {NORVU_BINARY};
     if (c.through_launcher) argv = {"/bin/sh", launcher_in(dir)};
-    run_result r = run_bounded(argv, dir.path, {"DISPLAY=" + c.display, "SDL_VIDEODRIVER"},
-                               RUN_LIMIT_MS);
+    std::vector<std::string> env = {"DISPLAY=" + c.display, "SDL_VIDEODRIVER"};
+    if (c.no_runtime_dir) env.push_back("XDG_RUNTIME_DIR");
+    run_result r = run_bounded(argv, dir.path, env, RUN_LIMIT_MS);
     std::string what = "DISPLAY=\"" + c.display + "\"" +
-                       (c.through_launcher ? " through the launcher" : "") + ": stdout [" +
+                       (c.through_launcher ? " through the launcher" : "") +
+                       (c.no_runtime_dir ? " without XDG_RUNTIME_DIR" : "") + ": stdout [" +
                        r.out.substr(0, 300) + "] stderr [" + r.err.substr(0, 300) + "]";
     EXPECT_FALSE(r.timed_out) << what;
     EXPECT_EQ(r.status, 1) << what;
-    const std::string &ours = c.line == video ? r.out : r.err;
-    const std::string &other = c.line == video ? r.err : r.out;
-    EXPECT_TRUE(one_line(ours, c.line)) << what;
-    if (c.line == video) {
+    // The game's own line: the video mode's on standard output, SDL_Init's and the launcher's
+    // on standard error.
+    bool on_stdout = c.line == video && !sdl3;
+    std::string &ours = on_stdout ? r.out : r.err;
+    std::string &other = on_stdout ? r.err : r.out;
+    if (c.no_runtime_dir && !on_stdout) {
+      // libwayland's line comes first, while SDL looks for a display.
+      std::string::size_type at = ours.find(c.line);
+      EXPECT_TRUE(only_libwayland_lines(ours.substr(0, at == std::string::npos ? 0 : at))) << what;
+      if (at != std::string::npos) ours.erase(0, at);
+    }
+    EXPECT_TRUE(one_line(ours, c.line) || (sdl3 && ours == c.line + "\n")) << what;
+    if (c.line == video && !sdl3) {
       EXPECT_NE(ours.find("shows no window"), std::string::npos) << what;
-      EXPECT_TRUE(only_library_lines(other)) << what;
+    }
+    if (c.no_runtime_dir && on_stdout) {
+      EXPECT_TRUE(only_libwayland_lines(other)) << what;
     } else {
       EXPECT_EQ(other, "") << what;
     }
