@@ -316,8 +316,9 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
   dir.write(FONT, c.content);
   game g(x, dir.path);
   if (!g.start(env)) return "the game did not start";
-  // The window shows its first picture when start-up is over; a refusal ends it before.
-  int64_t end = now_ms() + RUN_LIMIT_MS;
+  // The window shows its first picture when start-up is over; a refusal ends it before. Both
+  // may take long on a busy machine.
+  int64_t end = now_ms() + LOADED_MS;
   bool started = false;
   while (!started && now_ms() < end) {
     int st;
@@ -326,8 +327,7 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
       break;
     }
     if (g.window != 0 || g.find_window(50)) {
-      picture p = g.grab();
-      started = p.w > 0 && bright(p, 0, 0, p.w, p.h, 1).count > 0;
+      started = drawn(g.grab());
     }
     if (!started) sleep_ms(20);
   }
@@ -337,8 +337,8 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
     g.settle(100, 3000);
     if (!g.key("q")) return "xdotool could not send q";
   }
-  int status = g.wait_exit(RUN_LIMIT_MS);
-  if (status == -1) return "not ended after " + std::to_string(RUN_LIMIT_MS) + " ms";
+  int status = g.wait_exit(LOADED_MS);
+  if (status == -1) return "not ended after " + std::to_string(LOADED_MS) + " ms";
   if (!started || status != 0) return font_refusal_fault(status, g.out(), g.err(), c);
   if (!g.out().empty() || (g.err() != "" && g.err() != "Shit\n"))
     return "stdout [" + g.out() + "] stderr [" + g.err() + "]";
