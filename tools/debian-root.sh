@@ -9,10 +9,12 @@
 # second run downloads only apt's indexes; a base older than a week is made again, so that the
 # root stays what a machine installed today gets. Each run unpacks the base afresh in that folder, clones this
 # checkout into it (with the working tree's uncommitted changes on top), copies in the Windows
-# tarballs when ../shared/win-sources holds them, installs the test packages (tools/deps.sh
-# test, in a mount namespace of its own), and then runs make test in private mount, network
-# and process namespaces: the root's X servers and their sockets never meet this machine's.
-# CI and JOBS are handed in. Exits with make test's status.
+# tarballs when ../shared/win-sources holds them and the suite has wine, installs the test
+# packages (tools/deps.sh test, in a mount namespace of its own), and then runs make test in
+# private mount, network and process namespaces: the root's X servers and their sockets never
+# meet this machine's.
+# CI and JOBS are handed in, TERM (else xterm) and a private XDG_RUNTIME_DIR set, as a desktop
+# session has them. Exits with make test's status.
 set -eu
 cd "$(dirname "$0")/.."
 src=$(pwd)
@@ -97,13 +99,17 @@ EOF
 
 # The Windows phase needs wine, which a testing suite may lack for a while: without it in the
 # suite's archive the tarballs stay out, and the phase is skipped, as on a machine without them.
+# (An archive that cannot be read leaves that to the package step, which says so.)
 if [ -d "$win_sources" ]; then
-  if unshare --mount --fork sh -c "$(inside "apt-get update -q && apt-cache policy wine | grep -q Candidate:.[0-9]")" >>"$log" 2>&1; then
+  wine=0
+  unshare --mount --fork sh -c "$(inside "apt-get update -q || exit 0; apt-cache policy wine | grep -q Candidate:.[0-9] || exit 3")" \
+    >>"$log" 2>&1 || wine=$?
+  if [ "$wine" -eq 3 ]; then
+    echo "root: $suite's archive has no wine: the Windows tarballs stay out of this root, and its Windows phase is skipped"
+  else
     mkdir -p "$root/build/shared"
     cp -r "$win_sources" "$root/build/shared/win-sources"
     chmod -R a-w "$root/build/shared/win-sources"
-  else
-    echo "root: $suite's archive has no wine: the Windows tarballs stay out of this root, and its Windows phase is skipped"
   fi
 fi
 
