@@ -15,9 +15,11 @@
 # the rest: the order of the phases, which of them this machine skips, a line when each starts,
 # a progress line at least every 20 s (and each failing test as it ends), a line when it ends,
 # and the summary. Each phase's full output goes to build-logs/PHASE.log; its counts come from
-# ctest's JUnit file (build-logs/PHASE-PRESET.junit.xml). A failing phase shows its failing tests and the first one's output (where
-# the seed and the board are printed), or the log's tail. Every phase runs even when an earlier
-# one failed, a phase that ran no test has failed, and the script ends non-zero if any failed.
+# ctest's JUnit file (build-logs/PHASE-PRESET.junit.xml). A failing phase shows the first
+# failing test's output from its first assertion on (where the seed and the board are printed),
+# then the failing tests, however many (all of them in build-logs/PHASE.log.failures), or the
+# log's tail. Every phase runs even when an earlier one failed, a phase that ran no test has
+# failed, and the script ends non-zero if any failed.
 #
 # A phase is a function phase_NAME (hyphens as underscores) that calls phase_start, then
 # build_preset and run_preset (or its own steps), then phase_end, or phase_skip alone; list it
