@@ -9,10 +9,12 @@
 # second run downloads only apt's indexes; a base older than a week is made again, so that the
 # root stays what a machine installed today gets. Each run unpacks the base afresh in that folder, clones this
 # checkout into it (with the working tree's uncommitted changes on top), copies in the Windows
-# tarballs when ../shared/win-sources holds them, installs the test packages (tools/deps.sh
-# test, in a mount namespace of its own), and then runs make test in private mount, network
-# and process namespaces: the root's X servers and their sockets never meet this machine's.
-# CI and JOBS are handed in. Exits with make test's status.
+# tarballs when ../shared/win-sources holds them and the suite has wine, installs the test
+# packages (tools/deps.sh test, in a mount namespace of its own), and then runs make test in
+# private mount, network and process namespaces: the root's X servers and their sockets never
+# meet this machine's.
+# CI and JOBS are handed in, TERM (else xterm) and a private XDG_RUNTIME_DIR set, as a desktop
+# session has them. Exits with make test's status.
 set -eu
 cd "$(dirname "$0")/.."
 src=$(pwd)
@@ -38,11 +40,21 @@ if [ ! -s "$base" ]; then
   [ -n "$mirror" ] || die "no Debian archive among apt's sources (/etc/apt/sources.list.d)"
   command -v mmdebstrap >/dev/null || tools/deps.sh root
   echo "root: making the $suite base from $mirror (once; kept in $base)"
-  rm -f "$base.part"
-  if ! mmdebstrap --variant=apt --format=tar --include=git,make,ca-certificates "$suite" \
-         "$base.part" "$mirror" >>"$log" 2>&1; then
-    tail -n 20 "$log" >&2
-    die "mmdebstrap failed (log: $log)"
+  make_base() {  # mmdebstrap-option...
+    rm -f "$base.part"
+    mmdebstrap --variant=apt --format=tar --include=git,make,ca-certificates "$@" "$suite" \
+      "$base.part" "$mirror" >>"$log" 2>&1
+  }
+  if ! make_base; then
+    # A testing suite's Release file is valid for a week only, and a mirror or snapshot may
+    # serve an older one: apt then refuses it. Such a root takes it all the same, it alone.
+    if grep -q 'Release file .* is expired' "$log"; then
+      echo "root: the $suite Release file is past its validity date; apt's Check-Valid-Until is off in this root"
+      make_base --aptopt='Acquire::Check-Valid-Until "false"' || { tail -n 20 "$log" >&2; die "mmdebstrap failed (log: $log)"; }
+    else
+      tail -n 20 "$log" >&2
+      die "mmdebstrap failed (log: $log)"
+    fi
   fi
   mv "$base.part" "$base"
 fi
@@ -62,11 +74,6 @@ else
   mkdir -p "$root/build/norvu"
   tar --exclude='./build' --exclude='./build-*' -cf - . | tar -xf - -C "$root/build/norvu"
 fi
-if [ -d "$win_sources" ]; then
-  mkdir -p "$root/build/shared"
-  cp -r "$win_sources" "$root/build/shared/win-sources"
-  chmod -R a-w "$root/build/shared/win-sources"
-fi
 # The browser tests' driver, installed from npm here and copied in as it is (plain JavaScript),
 # so that the root needs neither npm nor a way to the npm registry.
 if [ -d "$win_sources" ] || [ "${CI:-}" = true ]; then
@@ -75,7 +82,9 @@ if [ -d "$win_sources" ] || [ "${CI:-}" = true ]; then
   cp -r build-web/node "$root/build/norvu/build-web/node"
 fi
 
-# In the new namespaces: the kernel's file systems, then the command in the root as root.
+# In the new namespaces: the kernel's file systems, then the command in the root as root, in
+# what a desktop session gives its programs: a terminal type (the caller's, else xterm) and a
+# runtime folder of its own, mode 0700, as logind makes one.
 inside() {  # command
   cat <<EOF
 set -e
@@ -85,12 +94,31 @@ mount --rbind /sys "$root/sys"
 mount --rbind /dev "$root/dev"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+mkdir -p "$root/run/user/0"
+mount -t tmpfs -o mode=0700 tmpfs "$root/run/user/0"
 mount --bind "$archives" "$root/var/cache/apt/archives"
 ip link set lo up 2>/dev/null || true
 exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-  LANG=C.UTF-8 CI="${CI:-}" JOBS="$jobs" sh -c 'cd /build/norvu && $1'
+  LANG=C.UTF-8 TERM="${TERM:-xterm}" XDG_RUNTIME_DIR=/run/user/0 CI="${CI:-}" JOBS="$jobs" \
+  sh -c 'cd /build/norvu && $1'
 EOF
 }
+
+# The Windows phase needs wine, which a testing suite may lack for a while: without it in the
+# suite's archive the tarballs stay out, and the phase is skipped, as on a machine without them.
+# (An archive that cannot be read leaves that to the package step, which says so.)
+if [ -d "$win_sources" ]; then
+  wine=0
+  unshare --mount --fork sh -c "$(inside "apt-get update -q || exit 0; apt-cache policy wine | grep -q Candidate:.[0-9] || exit 3")" \
+    >>"$log" 2>&1 || wine=$?
+  if [ "$wine" -eq 3 ]; then
+    echo "root: $suite's archive has no wine: the Windows tarballs stay out of this root, and its Windows phase is skipped"
+  else
+    mkdir -p "$root/build/shared"
+    cp -r "$win_sources" "$root/build/shared/win-sources"
+    chmod -R a-w "$root/build/shared/win-sources"
+  fi
+fi
 
 echo "root: $suite in $root; installing the test packages"
 if ! unshare --mount --fork sh -c "$(inside "tools/deps.sh test")" >>"$log" 2>&1; then

@@ -20,10 +20,11 @@
 # CTEST_PARALLEL_LEVEL. This script keeps the rest: the order of the phases, which of them this
 # machine skips, a line when each starts, a progress line at least every 20 s (and each failing
 # test as it ends), a line when it ends, and the summary. Each phase's full output goes to
-# build-logs/PHASE.log; its counts, and the failing tests and the first one's output (where the
-# seed and the board are printed), come from the JUnit file; without one, the log's tail is
-# shown. Every phase runs even when an earlier one failed, and the script ends non-zero if any
-# failed.
+# build-logs/PHASE.log; its counts, the failing tests and the first one's output come from the
+# JUnit file: a failing phase shows that output from its first assertion on (where the seed and
+# the board are printed), then the failing tests, however many (all of them in
+# build-logs/PHASE.log.failures); without a JUnit file, the log's tail. Every phase runs even
+# when an earlier one failed, and the script ends non-zero if any failed.
 #
 # Of the tools' text this script reads only what it shows while a phase runs, which no file
 # holds until the end: the "[ NN%]" lines of the build (make's, through CMake's rules), for the
@@ -58,6 +59,7 @@ phase_start() {  # name description
   : >"$log"
   failures=$log.failures
   : >"$failures"
+  rm -f "$failures.shown"
   phase_t0=$(date +%s)
   printf '%-13s started  %s\n' "$1" "$2"
 }
@@ -77,7 +79,9 @@ phase_end() {  # ok(0/1) detail
   fi
   printf '%-13s FAILED   %s, %s (log: %s)\n' "$phase" "$2" "$took" "${log#"$root"/}"
   failed_phases="$failed_phases $phase"
-  if [ -s "$failures" ]; then
+  if [ -s "$failures.shown" ]; then
+    cat "$failures.shown"
+  elif [ -s "$failures" ]; then
     head -n 40 "$failures"
   else
     tail -n 40 "$log" | sed 's/^/    | /'
@@ -157,12 +161,14 @@ build_preset() {  # preset
   watched build sh -c 'cmake --preset "$0" && cmake --build --preset "$0"' "$1"
 }
 
-# Reads a JUnit file of ctest: sets n_pass, n_fail and n_skip, and writes the failing tests'
-# names, then the first one's output, to the phase's failures file. A test ctest could not
-# start is a failure (ctest's file lists it as skipped); one that skipped itself (GoogleTest's
-# GTEST_SKIP, through SKIP_REGULAR_EXPRESSION) or is disabled is skipped.
+# Reads a JUnit file of ctest: sets n_pass, n_fail and n_skip, and writes the phase's failures
+# file: the first failing test's output, then every failing test's name. The screen gets the
+# same, shortened ($failures.shown): the output from its first assertion or sanitizer report
+# on, and the first names, however many failed; the whole list stays in the failures file. A
+# test ctest could not start is a failure (ctest's file lists it as skipped); one that skipped
+# itself (GoogleTest's GTEST_SKIP, through SKIP_REGULAR_EXPRESSION) or is disabled is skipped.
 junit_counts() {  # file
-  counts=$(awk -v failures="$failures" '
+  counts=$(awk -v failures="$failures" -v shown="$failures.shown" -v listed="${failures#"$root"/}" '
     function unxml(s) {
       gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "'\''", s)
       gsub(/&amp;/, "\\&", s); return s
@@ -172,7 +178,7 @@ junit_counts() {  # file
       if (state == "skip") skip++
       else if (state == "pass") pass++
       else {
-        fail++; print "    failed: " name >>failures
+        failed[++fail] = name
         # The output shown is that of the first test that ran and failed, else of the first
         # that could not start.
         if (state == "fail" && ran == "") { ran = name; for (i = 1; i <= n; i++) ran_out[i] = out[i]; ran_n = n }
@@ -195,7 +201,7 @@ junit_counts() {  # file
     capture {
       line = $0; sub(/.*<system-out>/, "", line)
       stop = sub(/<\/system-out>.*/, "", line)
-      if (n < 60) out[++n] = "    | " unxml(line)
+      out[++n] = "    | " unxml(line)
       if (stop) capture = 0
     }
     END {
@@ -204,7 +210,25 @@ junit_counts() {  # file
       if (ran != "") {
         print "    output of " ran ":" >>failures
         for (i = 1; i <= ran_n; i++) print ran_out[i] >>failures
+        # On the screen: from a few lines before the first assertion or sanitizer report, as
+        # far back as the start of the test (else the last lines), 40 lines at most.
+        first = 0; body = 1
+        for (i = 1; i <= ran_n && !first; i++) {
+          if (ran_out[i] ~ /\[ RUN      \]/) body = i + 1
+          if (ran_out[i] ~ /: Failure$|Sanitizer|runtime error:|\[  FAILED  \]|Timeout|Error/) first = i
+        }
+        if (!first) first = ran_n > 40 ? ran_n - 39 : 1
+        else first = first - 8 > body ? first - 8 : body
+        last = first + 39 < ran_n ? first + 39 : ran_n
+        printf "    output of %s%s:\n", ran, (first > 1 ? " (from just before its first failure)" : "") >>shown
+        for (i = first; i <= last; i++) print ran_out[i] >>shown
+        if (last < ran_n) printf "    | ... %d more lines in %s\n", ran_n - last, listed >>shown
       }
+      for (i = 1; i <= fail; i++) {
+        print "    failed: " failed[i] >>failures
+        if (i <= 20) print "    failed: " failed[i] >>shown
+      }
+      if (fail > 20) printf "    ... and %d more failed: all %d in %s\n", fail - 20, fail, listed >>shown
       printf "%d %d %d\n", pass, fail, skip
     }' "$1" 2>/dev/null)
   set -- ${counts:-0 0 0}

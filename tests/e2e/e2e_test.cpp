@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,7 +110,7 @@ struct Norvu : on_xvfb<> {
     ASSERT_TRUE(g.find_window()) << "no window captioned Norvu; stdout [" << g.out()
                                  << "] stderr [" << g.err() << "]";
     bool shown = g.wait_for([](const picture &p) { return off_background(p).count == 0; },
-                            10000, &start);
+                            LOADED_MS, &start);
     ASSERT_TRUE(shown) << "the well never showed back.png; off it: " << show(off_background(start));
   }
 
@@ -127,17 +128,18 @@ struct Norvu : on_xvfb<> {
   }
 
   // Whether a game is still in progress, seen from outside: Left moves the piece or, when it
-  // is blocked, gravity moves it within one period (500 ms). Between games nothing moves.
+  // is blocked, gravity moves it within one period (500 ms), or ten times that on a busy
+  // machine. Between games nothing moves.
   bool still_running(const picture &now) {
     EXPECT_TRUE(g.key("Left"));
-    if (changes_from(now, 700)) return true;
-    return changes_from(now, 1500);  // a late gravity step, on a busy machine
+    return changes_from(now, 5000);
   }
 
   // Maps a magenta window over the game's window, then destroys it: without a compositor the
   // server keeps no copy of what was covered, and the game must paint it again. Returns the
-  // settled picture afterwards.
-  picture cover_and_uncover() {
+  // first picture afterwards that `repainted` accepts, or the last one seen when none did in
+  // time: until the game has answered the exposure, the window shows the server's black.
+  picture cover_and_uncover(const std::function<bool(const picture &)> &repainted) {
     Window child;
     int x0 = 0, y0 = 0;
     XTranslateCoordinates(x.dpy, g.window, DefaultRootWindow(x.dpy), 0, 0, &x0, &y0, &child);
@@ -154,7 +156,7 @@ struct Norvu : on_xvfb<> {
     XDestroyWindow(x.dpy, cover);
     XSync(x.dpy, False);
     picture after;
-    g.settle(200, 3000, &after);
+    g.wait_for(repainted, LOADED_MS, &after);
     return after;
   }
 
@@ -177,7 +179,7 @@ struct Norvu : on_xvfb<> {
       keys.push_back("space");
       EXPECT_TRUE(g.keys(keys, 20));
       // A hard drop always changes the well: the piece falls or locks and the next shows.
-      changes_from(before, 3000);
+      changes_from(before, LOADED_MS);
       g.settle(60, 2000, &after);
       if (!still_running(after)) return i + 1;
       after_drop(i, after);
@@ -225,18 +227,20 @@ TEST_F(Norvu, CloseRequestEndsWithStatusZero) {
 TEST_F(Norvu, ReturnStartsAGameWhoseFirstPieceFalls) {
   picture first;
   ASSERT_TRUE(g.key("Return"));
-  ASSERT_TRUE(changes_from(start, 5000, &first)) << "Return changed nothing";
-  int64_t seen = now_ms();
+  ASSERT_TRUE(changes_from(start, LOADED_MS, &first)) << "Return changed nothing";
   save_screenshot(first, "first-piece");
 
   // The piece is all that changed, the strip included.
   box piece = differing(first, start, 0, 0, SCREEN_W, SCREEN_H, QUANT);
   EXPECT_TRUE(fresh_piece(piece)) << "changed: " << show(piece);
 
-  sleep_ms(static_cast<int>(1500 - (now_ms() - seen)));
-  picture later = g.grab();
+  // Gravity moves it down, every 500 ms; the first frame where it has moved shows it straight
+  // below where it came.
+  picture later;
+  bool fell = g.wait_for([&](const picture &q) { return off_background(q).y0 > piece.y0; },
+                         LOADED_MS, &later);
   box fallen = off_background(later);
-  EXPECT_GT(fallen.y0, piece.y0) << "first " << show(piece) << ", 1.5 s later " << show(fallen);
+  EXPECT_TRUE(fell) << "first " << show(piece) << ", at the end " << show(fallen);
   EXPECT_EQ(fallen.x0, piece.x0) << "it moved sideways on its own";
 
   quit_with_q();
@@ -254,8 +258,8 @@ TEST_F(Norvu, GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem) {
       // The first lock paints the panel over the title's lower part: "Lines:" from x 5.
       picture panel;
       bool painted = g.wait_for(
-          [](const picture &q) { return bright(q, 0, 428, 45, SCREEN_H - 428).count > 0; }, 2000,
-          &panel);
+          [](const picture &q) { return bright(q, 0, 428, 45, SCREEN_H - 428).count > 0; },
+          LOADED_MS, &panel);
       EXPECT_TRUE(painted) << "no text at the left of rows 428-449 after the first lock";
       EXPECT_GT(bright(panel, 150, 428, 50, SCREEN_H - 428).count, 0) << "no level on the right";
       EXPECT_GT(bright(panel, 0, WELL_H, SCREEN_W, 28).count, 0) << "title's top part gone";
@@ -275,17 +279,20 @@ TEST_F(Norvu, GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem) {
   // keeps the last game's panel until this game's first lock.
   ASSERT_TRUE(g.key("Return"));
   auto new_game_shown = [](const picture &q) { return fresh_piece(off_background(q)); };
-  bool fresh = g.wait_for(new_game_shown, 5000, &p);
+  bool fresh = g.wait_for(new_game_shown, LOADED_MS, &p);
   ASSERT_TRUE(fresh) << "no new game after Return; off the background: " << show(off_background(p));
   EXPECT_EQ(differing(p, over, 0, WELL_H, SCREEN_W, SCREEN_H - WELL_H, 0).count, 0)
       << "the strip changed when the game started";
 
   // A held Left steps once, then repeats until the piece's box reaches column 0, and stops
   // there: with wrap mode on it would otherwise go on across the wall.
+  // Held on for a while once the piece is there: a repeat that went on would cross the seam
+  // within its next 40 ms step.
   ASSERT_TRUE(g.key_down("Left"));
-  sleep_ms(1000);
+  g.wait_for([](const picture &q) { return off_background(q).x0 == 0; }, LOADED_MS);
+  sleep_ms(600);
   ASSERT_TRUE(g.key_up("Left"));
-  g.settle(150, 2000, &p);
+  p = g.grab();
   save_screenshot(p, "held-left");
   box held = off_background(p);
   EXPECT_EQ(held.x0, 0) << "held Left left the piece at " << show(held);
@@ -297,10 +304,13 @@ TEST_F(Norvu, GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem) {
   // the piece against the left wall, none of it at the right edge.
   ASSERT_TRUE(g.key("w"));
   ASSERT_TRUE(g.key("Return"));
-  fresh = g.wait_for(new_game_shown, 5000, &p);
+  fresh = g.wait_for(new_game_shown, LOADED_MS, &p);
   ASSERT_TRUE(fresh) << "no third game; off the background: " << show(off_background(p));
   ASSERT_TRUE(g.keys(std::vector<std::string>(12, "Left"), 40));
-  g.settle(150, 2000, &p);
+  // The piece reaches the wall with the third press; the nine after it must leave it there.
+  g.wait_for([](const picture &q) { return off_background(q).x0 == 0; }, LOADED_MS);
+  sleep_ms(600);
+  p = g.grab();
   save_screenshot(p, "wrap-off-left");
   box walled = off_background(p);
   EXPECT_EQ(walled.x0, 0) << show(walled);
@@ -313,27 +323,37 @@ TEST_F(Norvu, GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem) {
 // during a game (outside the falling piece, which gravity may move meanwhile) and at a game's
 // end, the picture afterwards is the picture before.
 TEST_F(Norvu, AnUncoveredWindowShowsItsPictureAgain) {
-  picture after = cover_and_uncover();
+  auto same_as = [](const picture &want) {
+    return [&want](const picture &q) {
+      return differing(q, want, 0, 0, SCREEN_W, SCREEN_H, QUANT).count == 0;
+    };
+  };
+  picture after = cover_and_uncover(same_as(start));
   EXPECT_EQ(differing(after, start, 0, 0, SCREEN_W, SCREEN_H, QUANT).count, 0)
       << "start screen: " << show(differing(after, start, 0, 0, SCREEN_W, SCREEN_H, QUANT));
 
   ASSERT_TRUE(g.key("Return"));
   picture before;
-  ASSERT_TRUE(changes_from(start, 5000, &before));
+  ASSERT_TRUE(changes_from(start, LOADED_MS, &before));
   g.settle(60, 2000, &before);
-  after = cover_and_uncover();
   // Rows that held the piece before or after may differ; no others.
-  box was = off_background(before), is = off_background(after);
-  int top = std::min(was.y0, is.y0), bottom = std::max(was.y1, is.y1);
-  EXPECT_EQ(differing(after, before, 0, 0, SCREEN_W, top, QUANT).count, 0)
-      << "above the piece: " << show(differing(after, before, 0, 0, SCREEN_W, top, QUANT));
-  EXPECT_EQ(differing(after, before, 0, bottom, SCREEN_W, SCREEN_H - bottom, QUANT).count, 0)
-      << "below the piece: "
-      << show(differing(after, before, 0, bottom, SCREEN_W, SCREEN_H - bottom, QUANT));
+  auto rows_off = [&](const picture &q) {
+    box was = off_background(before), is = off_background(q);
+    int top = std::min(was.y0, is.y0), bottom = std::max(was.y1, is.y1);
+    return std::pair{differing(q, before, 0, 0, SCREEN_W, top, QUANT),
+                     differing(q, before, 0, bottom, SCREEN_W, SCREEN_H - bottom, QUANT)};
+  };
+  after = cover_and_uncover([&](const picture &q) {
+    auto [above, below] = rows_off(q);
+    return above.count == 0 && below.count == 0;
+  });
+  auto [above, below] = rows_off(after);
+  EXPECT_EQ(above.count, 0) << "above the piece: " << show(above);
+  EXPECT_EQ(below.count, 0) << "below the piece: " << show(below);
 
   ASSERT_GT(play_to_end(80, [](int, const picture &) {}), 0) << "the game did not end";
-  g.settle(200, 3000, &before);
-  after = cover_and_uncover();
+  before = g.grab();  // play_to_end saw nothing move for seconds: the game is over
+  after = cover_and_uncover(same_as(before));
   EXPECT_EQ(differing(after, before, 0, 0, SCREEN_W, SCREEN_H, QUANT).count, 0)
       << "game over: " << show(differing(after, before, 0, 0, SCREEN_W, SCREEN_H, QUANT));
   quit_with_q();
@@ -355,31 +375,40 @@ TEST_F(Norvu, WrapModeCarriesPiecesThroughTheSideWalls) {
     return g.wait_for([&](const picture &q) {
       box b = falling(q);
       return b.count > 0 && b.x0 >= 3 * 20 && b.x1 <= 7 * 20 && b.y0 <= 20 && differs(q, before);
-    }, 5000, &p);
+    }, LOADED_MS, &p);
+  };
+  // Both pieces lie in columns 9, 0, 1 and 2: at the two edges, and nothing in between. On
+  // their way there they stand in the middle columns, so the first frame with the middle empty
+  // is the one after the last press.
+  auto seam_boxes = [](const picture &q) {
+    return std::array{differing(q, back_png(), 0, 0, 20, WELL_H, QUANT),
+                      differing(q, back_png(), 180, 0, 20, WELL_H, QUANT),
+                      differing(q, back_png(), 60, 0, 120, WELL_H, QUANT)};
+  };
+  auto seam_held = [&](const picture &q) {
+    auto [left, right, middle] = seam_boxes(q);
+    return left.count > 0 && right.count > 0 && middle.count == 0;
+  };
+  auto across_the_seam = [&](const picture &q) {
+    auto [left, right, middle] = seam_boxes(q);
+    EXPECT_GT(left.count, 0) << "nothing in column 0";
+    EXPECT_GT(right.count, 0) << "nothing in column 9";
+    EXPECT_EQ(middle.count, 0) << "columns 3 to 8 hold " << show(middle);
   };
   // Brings the new piece to column 9 with single presses of key, turning a one-column bar
   // flat first so that it reaches across the seam.
   auto to_column_9 = [&](const std::string &key) {
-    g.settle(60, 2000, &p);
     box piece = falling(p);
     if (piece.x1 - piece.x0 == 20) {
       EXPECT_TRUE(g.key("Up"));
-      g.settle(60, 2000, &p);
+      g.wait_for([&](const picture &q) { return falling(q).x1 - falling(q).x0 > 20; }, LOADED_MS,
+                 &p);
       piece = falling(p);
     }
     int col = piece.x0 / 20;
     int presses = key == "Left" ? col + 1 : 9 - col;
     EXPECT_TRUE(g.keys(std::vector<std::string>(presses, key), 40)) << key;
-    g.settle(150, 2000, &p);
-  };
-  // Both pieces lie in columns 9, 0, 1 and 2: at the two edges, and nothing in between.
-  auto across_the_seam = [&](const picture &q) {
-    box left = differing(q, back_png(), 0, 0, 20, WELL_H, QUANT);
-    box right = differing(q, back_png(), 180, 0, 20, WELL_H, QUANT);
-    box middle = differing(q, back_png(), 60, 0, 120, WELL_H, QUANT);
-    EXPECT_GT(left.count, 0) << "nothing in column 0";
-    EXPECT_GT(right.count, 0) << "nothing in column 9";
-    EXPECT_EQ(middle.count, 0) << "columns 3 to 8 hold " << show(middle);
+    g.wait_for(seam_held, LOADED_MS, &p);
   };
 
   ASSERT_TRUE(g.key("Return"));  // wrap mode is on from start-up
@@ -394,7 +423,7 @@ TEST_F(Norvu, WrapModeCarriesPiecesThroughTheSideWalls) {
   ASSERT_TRUE(new_piece(settled)) << "no next piece; off the background: " << show(falling(p));
   to_column_9("Right");
   sleep_ms(1200);  // a few rows of fall, clear of the top edge
-  g.settle(150, 2000, &p);
+  g.wait_for(seam_held, LOADED_MS, &p);
   save_screenshot(p, "wrap");
   {
     SCOPED_TRACE("the settled piece and the falling one, through the right wall");

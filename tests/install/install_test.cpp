@@ -87,7 +87,7 @@ TEST_P(InstalledGame, StartsFromAnyFolderAndQuits) {
   bool drawn = g.wait_for([&](const picture &p) {
     return p.w == 200 && p.h == 450 && differing(p, back, 0, 0, 200, 400, 8).count == 0 &&
            bright(p, 0, 400, 200, 50).count > 0;
-  }, 10000, &shot);
+  }, LOADED_MS, &shot);
   save_screenshot(shot, std::string("install-") + c.where->name +
                             (c.through_path ? "-path" : "-direct"));
   EXPECT_TRUE(drawn) << "the start screen (" << describe(shot) << ") is not back.png with the "
@@ -398,7 +398,7 @@ TEST(NoDisplay, MakeRunsLauncherStartsTheGameWithADisplay) {
   ASSERT_TRUE(read_png(std::string(NORVU_ASSETS) + "/back.png", back));
   EXPECT_TRUE(g.wait_for([&](const picture &p) {
     return p.w == 200 && p.h == 450 && differing(p, back, 0, 0, 200, 400, 8).count == 0;
-  }, 10000, &shot)) << differing(shot, back, 0, 0, 200, 400, 8).count << " well pixels differ";
+  }, LOADED_MS, &shot)) << differing(shot, back, 0, 0, 200, 400, 8).count << " well pixels differ";
   ASSERT_TRUE(g.key("q"));
   EXPECT_EQ(g.wait_exit(), 0) << g.err();
 }
@@ -431,10 +431,9 @@ TEST(WindowScaling, DoublesTheWindowAndThePicture) {
     EXPECT_EQ(w, 200 * scale);
     EXPECT_EQ(h, 450 * scale);
     picture &shot = scale == 1 ? plain : scaled;
-    // Drawn once the title is there and nothing changes any more.
+    // The start screen's first frame, the well and the title in one update: the title is there.
     g.wait_for([&](const picture &p) { return bright(p, 0, 400 * scale, p.w, p.h - 400 * scale).count > 0; },
-               10000);
-    g.settle(200, 5000, &shot);
+               LOADED_MS, &shot);
     save_screenshot(shot, "install-scaling-" + std::to_string(scale) + "x");
     ASSERT_TRUE(g.key("q"));
     EXPECT_EQ(g.wait_exit(), 0) << g.err();

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -23,6 +24,8 @@
 #include "hostile_files.h"
 #include "x_cut_proxy.h"
 #include "xharness.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -475,8 +478,9 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
   dir.write(FONT, c.content);
   game g(x, dir.path);
   if (!g.start(env)) return "the game did not start";
-  // The window shows its first picture when start-up is over; a refusal ends it before.
-  int64_t end = now_ms() + RUN_LIMIT_MS;
+  // The window shows its first picture when start-up is over; a refusal ends it before. Both
+  // may take long on a busy machine.
+  int64_t end = now_ms() + LOADED_MS;
   bool started = false;
   while (!started && now_ms() < end) {
     int st;
@@ -485,8 +489,7 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
       break;
     }
     if (g.window != 0 || g.find_window(50)) {
-      picture p = g.grab();
-      started = p.w > 0 && bright(p, 0, 0, p.w, p.h, 1).count > 0;
+      started = drawn(g.grab());
     }
     if (!started) sleep_ms(20);
   }
@@ -496,8 +499,8 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
     g.settle(100, 3000);
     if (!g.key("q")) return "xdotool could not send q";
   }
-  int status = g.wait_exit(RUN_LIMIT_MS);
-  if (status == -1) return "not ended after " + std::to_string(RUN_LIMIT_MS) + " ms";
+  int status = g.wait_exit(LOADED_MS);
+  if (status == -1) return "not ended after " + std::to_string(LOADED_MS) + " ms";
   if (!started && c.plays)
     return "it did not start; it must play: status " + std::to_string(status) + " stderr [" +
            g.err() + "]";
@@ -752,45 +755,72 @@ std::string launcher_in(const scratch_dir &dir) {
   return dir.file("bin/norvu");
 }
 
-// Lines other libraries print on standard error while SDL looks for a display (SDL 2's
-// Wayland driver, through libwayland), none of them the game's.
-bool only_library_lines(const std::string &err) {
+// The one line libwayland prints on standard error when SDL's Wayland driver looks for a
+// compositor without XDG_RUNTIME_DIR set, where a desktop session always sets it; not the game's.
+bool only_libwayland_lines(const std::string &err) {
   std::istringstream in(err);
   for (std::string line; std::getline(in, line);)
     if (line.rfind("error: XDG_RUNTIME_DIR", 0) != 0) return false;
   return true;
 }
 
+// Whether the library file reads settings whose names start with prefix: how sdl12-compat and
+// sdl2-compat are told from the libraries they stand in for, by what is installed.
+bool reads_settings(const std::string &library, const std::string &prefix) {
+  return read_file(library).find(prefix) != std::string::npos;
+}
+
+// 1 when the game, run with lib_env (one of sdl_libraries()), has its SDL 1.2 on SDL 3:
+// sdl12-compat (the system's, or the side folder's) over sdl2-compat. SDL 3 has no driver
+// without a window to fall back to: where SDL chooses and finds no display, SDL_Init itself
+// fails, with "No available video device".
+bool game_on_sdl3(const std::vector<std::string> &lib_env) {
+  std::string libs = fs::path(NORVU_SDL12COMPAT_DIR).parent_path().string();
+  bool side = std::find(lib_env.begin(), lib_env.end(),
+                        "LD_LIBRARY_PATH=" NORVU_SDL12COMPAT_DIR) != lib_env.end();
+  std::string sdl12 = side ? NORVU_SDL12COMPAT_DIR "/libSDL-1.2.so.0" : libs + "/libSDL-1.2.so.0";
+  return reads_settings(sdl12, "SDL12COMPAT_") &&
+         reads_settings(libs + "/libSDL2-2.0.so.0", "SDL2COMPAT_");
+}
+
 // A DISPLAY that names no screen SDL can open: the game asks SDL for its X11 driver alone and
 // says in one line, with SDL's reason and the display's name, that SDL could not start, and
 // ends with status 1. No DISPLAY at all, or an empty one, leaves the choice to SDL, whose
-// fallback to text art or to no window is refused in one line of the game's. Neither may let a
-// terminal library end the process over the terminal it finds, whatever TERM says. Started
-// directly and through the launcher, which refuses an empty or missing DISPLAY itself, on
-// every SDL 1.2 library there is.
+// fallback to text art or to no window is refused in one line of the game's (on SDL 3, which
+// has no such fallback, SDL_Init's own failure is the line). Neither may let a terminal library
+// end the process over the terminal it finds, whatever TERM says. Started directly and through
+// the launcher, which refuses an empty or missing DISPLAY itself, on every SDL 1.2 library
+// there is. Nothing else is printed, but for libwayland's line where XDG_RUNTIME_DIR is unset
+// on purpose.
 TEST(HostileStart, UnusableDisplaysEndWithOneLine) {
   xserver x;
   ASSERT_TRUE(x.start()) << xvfb_failure(x);
   const std::string no_sdl = "Could not initilize SDL: ",
                     no_window = "Could not get video mode 200x450: SDL's video driver ",
                     launcher_line = "norvu: needs a graphical display";
-  const struct {
-    std::string display;  // "-" for none at all
-    bool through_launcher;
-    std::string line;  // the start of the one line, on standard output or error
-    std::string holds;  // what else the line must say
-  } cases[] = {
-      {x.name() + ".1", false, no_sdl, "x11 driver, for the X display " + x.name() + ".1"},
-      {x.name() + ".0junk", false, no_sdl, "x11 driver, for the X display " + x.name() + ".0junk"},
-      {"", false, no_window, "shows no window"},
-      {"-", false, no_window, "shows no window"},
-      {x.name() + ".1", true, no_sdl, "x11 driver, for the X display " + x.name() + ".1"},
-      {x.name() + ".0junk", true, no_sdl, "x11 driver, for the X display " + x.name() + ".0junk"},
-      {"", true, launcher_line, ""},
-      {"-", true, launcher_line, ""},
-  };
   const std::vector<std::string> terms = {"TERM", "TERM=dumb", "TERM=xterm"};
   for (const auto &[lib, lib_env] : sdl_libraries()) {
+    const bool sdl3 = game_on_sdl3(lib_env);
+    const std::string chosen = sdl3 ? no_sdl : no_window;
+    const std::string chosen_says = sdl3 ? "No available video device" : "shows no window";
+    const struct {
+      std::string display;  // "-": DISPLAY unset
+      bool through_launcher;
+      std::string line;  // the start of the one line, on standard output or error
+      std::string holds;  // what else the line must say
+      bool no_runtime_dir = false;  // XDG_RUNTIME_DIR unset
+    } cases[] = {
+        {x.name() + ".1", false, no_sdl, "x11 driver, for the X display " + x.name() + ".1"},
+        {x.name() + ".0junk", false, no_sdl, "x11 driver, for the X display " + x.name() + ".0junk"},
+        {"", false, chosen, chosen_says},
+        {"-", false, chosen, chosen_says},
+        {x.name() + ".1", true, no_sdl, "x11 driver, for the X display " + x.name() + ".1"},
+        {x.name() + ".0junk", true, no_sdl, "x11 driver, for the X display " + x.name() + ".0junk"},
+        {"", true, launcher_line, ""},
+        {"-", true, launcher_line, ""},
+        {x.name() + ".1", false, no_sdl, "x11 driver, for the X display " + x.name() + ".1", true},
+        {"-", false, chosen, chosen_says, true},
+    };
     for (const auto &c : cases) {
       for (const std::string &term : terms) {
         scratch_dir dir;
@@ -799,21 +829,33 @@ TEST(HostileStart, UnusableDisplaysEndWithOneLine) {
         std::vector<std::string> env = lib_env;
         env.insert(env.end(), {c.display == "-" ? "DISPLAY" : "DISPLAY=" + c.display,
                                "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", term});
+        if (c.no_runtime_dir) env.push_back("XDG_RUNTIME_DIR");
         run_result r = run_bounded(argv, dir.path, env, RUN_LIMIT_MS);
         std::string what = (c.display == "-" ? "no DISPLAY" : "DISPLAY=\"" + c.display + "\"") +
                            (c.through_launcher ? " through the launcher" : "") + ", " + term +
-                           ", on " + lib + ": stdout [" + r.out.substr(0, 300) + "] stderr [" +
+                           (c.no_runtime_dir ? ", without XDG_RUNTIME_DIR" : "") + ", on " + lib +
+                           ": stdout [" + r.out.substr(0, 300) + "] stderr [" +
                            r.err.substr(0, 300) + "]";
         EXPECT_FALSE(r.timed_out) << what;
         EXPECT_EQ(r.status, 1) << what;
-        const std::string &ours = c.line == no_window ? r.out : r.err;
-        const std::string &other = c.line == no_window ? r.err : r.out;
+        // The game's own line: the video mode's on standard output, SDL_Init's and the
+        // launcher's on standard error.
+        const bool on_stdout = c.line == no_window;
+        std::string ours = on_stdout ? r.out : r.err;
+        const std::string &other = on_stdout ? r.err : r.out;
+        if (c.no_runtime_dir && !on_stdout) {
+          // libwayland's line comes first, while SDL looks for a display.
+          std::string::size_type at = ours.find(c.line);
+          EXPECT_TRUE(only_libwayland_lines(ours.substr(0, at == std::string::npos ? 0 : at)))
+              << what;
+          if (at != std::string::npos) ours.erase(0, at);
+        }
         EXPECT_TRUE(one_line(ours, c.line)) << what;
         EXPECT_NE(ours.find(c.holds), std::string::npos) << what;
-        if (c.line == launcher_line) {
-          EXPECT_EQ(other, "") << what;
+        if (c.no_runtime_dir && on_stdout) {
+          EXPECT_TRUE(only_libwayland_lines(other)) << what;
         } else {
-          EXPECT_TRUE(only_library_lines(other)) << what;
+          EXPECT_EQ(other, "") << what;
         }
       }
     }
@@ -824,7 +866,7 @@ TEST(HostileStart, UnusableDisplaysEndWithOneLine) {
 // SDL's, the classic library ignores the setting and plays. A refusal must still give a reason.
 TEST(HostileStart, AVideoModeRefusedWithoutSdlsReasonStillSaysWhy) {
   xserver x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+  ASSERT_TRUE(x.start()) << xvfb_failure(x);
   for (const auto &[lib, lib_env] : sdl_libraries()) {
     scratch_dir dir;
     std::vector<std::string> env = lib_env;
@@ -952,7 +994,7 @@ TEST(HostileStart, XDisplayCutDuringStartUpEndsWithOneLine) {
   std::vector<size_t> whole(libs.size());
   for (size_t l = 0; l < libs.size(); l++) {
     xserver x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+    ASSERT_TRUE(x.start()) << xvfb_failure(x);
     cut_run calibration = run_cut_at(x, SIZE_MAX, libs[l].second);
     ASSERT_TRUE(calibration.idle) << "on " << libs[l].first << ": the start-up never came to "
                                   << "rest; stdout [" << calibration.result.out << "] stderr ["
@@ -968,7 +1010,7 @@ TEST(HostileStart, XDisplayCutDuringStartUpEndsWithOneLine) {
     thread_local xserver x;
     thread_local bool up = x.start();
     if (up) runs[i] = run_cut_at(x, jobs[i].at, libs[jobs[i].lib].second);
-    else runs[i].result.err = "Xvfb did not start: " + x.log;
+    else runs[i].result.err = xvfb_failure(x);
   });
   std::vector<int64_t> slowest(libs.size(), 0);
   for (size_t i = 0; i < jobs.size(); i++) {

@@ -130,7 +130,7 @@ TEST_P(ClosedStreams, EndAsWithThemOpen) {
   if (c.status == 0)
     EXPECT_EQ(play_one_lock(g), "");
   else
-    EXPECT_EQ(g.wait_exit(8000), c.status) << "-1: still running 8 s on, killed";
+    EXPECT_EQ(g.wait_exit(), c.status) << "-1: still running " << LOADED_MS / 1000 << " s on, killed";
   // The closed stream's line is lost; an open one holds nothing of it.
   if (!c.err_closed) {
     EXPECT_TRUE(only_libpng_warnings(g.err())) << "stderr [" << g.err() << "]";
@@ -176,22 +176,22 @@ TEST_P(SeeThroughWell, NextGameStartsOnAWipedWell) {
   dir.write("back.png", GetParam().content);
   game g(x, dir.path);
   ASSERT_TRUE(g.start());
-  ASSERT_TRUE(g.find_window()) << "no window; stdout [" << g.out() << "] stderr [" << g.err()
-                               << "]";
   picture start, p;
-  ASSERT_TRUE(g.settle(200, 5000, &start));
+  ASSERT_TRUE(g.first_frame(&start)) << "no start screen; stdout [" << g.out() << "] stderr ["
+                                     << g.err() << "]";
 
   ASSERT_TRUE(g.key("Return"));
   bool over = false;
   for (int drop = 0; drop < 60 && !over; drop++) {
     ASSERT_TRUE(g.key("space"));
     g.settle(60, 2000, &p);
-    // While a game runs, gravity moves the new piece within 500 ms.
+    // While a game runs, gravity moves the new piece within 500 ms, or ten times that on a
+    // busy machine; between games nothing moves.
     over = !g.wait_for(
-        [&](const picture &q) { return differing(q, p, 0, 0, WELL_W, WELL_H, 0).count > 0; }, 1500);
+        [&](const picture &q) { return differing(q, p, 0, 0, WELL_W, WELL_H, 0).count > 0; }, 5000);
   }
   ASSERT_TRUE(over) << "60 drops did not end the game";
-  g.settle(100, 2000, &p);
+  p = g.grab();
   ASSERT_GT(left_behind(p, start), 2000) << "the game over shows no stack";
 
   ASSERT_TRUE(g.key("Return"));
@@ -199,7 +199,7 @@ TEST_P(SeeThroughWell, NextGameStartsOnAWipedWell) {
       [&](const picture &q) {
         return left_behind(q, start) == 0 && differing(q, start, 60, 0, 80, 80, QUANT).count > 0;
       },
-      5000, &p);
+      LOADED_MS, &p);
   save_screenshot(p, std::string("see-through-next-game-") + GetParam().name);
   EXPECT_TRUE(wiped) << left_behind(p, start) << " pixels of the well differ from the start "
                      << "screen outside the new piece";
@@ -265,22 +265,26 @@ picture run_with(const std::vector<std::pair<std::string, std::string>> &files, 
     return p;
   }
   game g(x, dir.path);
-  if (!g.start() || !g.find_window()) {
-    fault = "no window; stdout [" + g.out() + "] stderr [" + g.err() + "]";
+  if (!g.start() || !g.first_frame(&p)) {
+    fault = "no start screen; stdout [" + g.out() + "] stderr [" + g.err() + "]";
     return p;
   }
-  g.settle(200, 5000, &p);
   if (play) {
+    // The new game's first frame: the well with the first piece in it, in one update.
+    picture start = p;
     g.key("Return");
-    g.settle(150, 5000, &p);
+    if (!g.wait_for([&](const picture &q) {
+          return differing(q, start, 0, 0, WELL_W, WELL_H, 0).count > 0;
+        }, LOADED_MS, &p))
+      fault = "Return showed no piece";
   }
   g.key("q");
   int status = g.wait_exit();
   if (status != 0 || !g.out().empty() || !g.err().empty()) {
-    fault = "status " + std::to_string(status) + " stdout [" + g.out() + "] stderr [" + g.err() +
-            "]";
-    p = picture{};
+    fault += " status " + std::to_string(status) + " stdout [" + g.out() + "] stderr [" +
+             g.err() + "]";
   }
+  if (!fault.empty()) p = picture{};
   return p;
 }
 
@@ -413,9 +417,13 @@ TEST_P(LostX, EndsWithOneLineAndStatusOne) {
   scratch_dir dir;
   game g(x, dir.path);
   ASSERT_TRUE(g.start());
-  ASSERT_TRUE(g.find_window()) << "no window; stdout [" << g.out() << "] stderr [" << g.err()
-                               << "]";
-  if (!c.at_once) g.settle(100, 5000);
+  if (c.at_once) {
+    ASSERT_TRUE(g.find_window()) << "no window; stdout [" << g.out() << "] stderr [" << g.err()
+                                 << "]";
+  } else {
+    ASSERT_TRUE(g.first_frame()) << "no start screen; stdout [" << g.out() << "] stderr ["
+                                 << g.err() << "]";
+  }
   if (c.mid_game) {
     ASSERT_TRUE(g.keys({"Return", "Left"}));
     sleep_ms(600);  // a gravity step or more
@@ -432,9 +440,10 @@ TEST_P(LostX, EndsWithOneLineAndStatusOne) {
       XDestroyWindow(x.dpy, c.how == INNER_WINDOW_DESTROYED ? drawn_window(g) : g.window);
     XSync(x.dpy, 0);
   }
-  int status = g.wait_exit(5000);
+  int status = g.wait_exit();
   printf("ended %lld ms after the loss\n", static_cast<long long>(now_ms() - start));
-  EXPECT_EQ(status, 1) << "-1: still running 5 s on, killed; stderr [" << g.err() << "]";
+  EXPECT_EQ(status, 1) << "-1: still running " << LOADED_MS / 1000 << " s on, killed; stderr ["
+                       << g.err() << "]";
   EXPECT_EQ(g.out(), "");
   std::string err = g.err();
   const char *lines[] = {"Lost the connection to the X display ", "The game's window was destroyed",

@@ -56,16 +56,39 @@ unsigned parallel_workers() { return std::clamp(std::thread::hardware_concurrenc
 
 /* ---- Processes. */
 
+// The runtime folder of this process's children: made once, mode 0700 (mkdtemp's), empty, so
+// that no library finds a desktop's sockets in it; removed at exit. A plain array, as the exit
+// handler may run after the destructors of static objects.
+static char runtime_folder[] = "/tmp/norvu-runtime-XXXXXX";
+
+static const char *runtime_dir() {
+  static const bool made = [] {
+    if (!mkdtemp(runtime_folder)) return false;
+    atexit([] {
+      std::error_code ec;
+      fs::remove_all(runtime_folder, ec);
+    });
+    return true;
+  }();
+  return made ? runtime_folder : "/nonexistent";
+}
+
 std::vector<std::string> child_environment(const std::vector<std::string> &set) {
-  std::vector<std::string> env;
   auto key_of = [](const std::string &s) { return s.substr(0, s.find('=')); };
+  // What a desktop session gives every program it starts, unless `set` says otherwise.
+  std::vector<std::string> changes = {"TERM=xterm", std::string("XDG_RUNTIME_DIR=") + runtime_dir()};
+  for (const std::string &s : set) {
+    std::erase_if(changes, [&](const std::string &c) { return key_of(c) == key_of(s); });
+    changes.push_back(s);
+  }
+  std::vector<std::string> env;
   for (char **e = environ; *e; e++) {
     std::string entry = *e;
     bool replaced = false;
-    for (const std::string &s : set) replaced = replaced || key_of(s) == key_of(entry);
+    for (const std::string &s : changes) replaced = replaced || key_of(s) == key_of(entry);
     if (!replaced) env.push_back(entry);
   }
-  for (const std::string &s : set) {
+  for (const std::string &s : changes) {
     if (s.find('=') != std::string::npos) env.push_back(s);
   }
   return env;
@@ -416,15 +439,25 @@ picture game::grab() const {
   return pic;
 }
 
+bool drawn(const picture &pic) {
+  return std::any_of(pic.rgb.begin(), pic.rgb.end(), [](uint8_t c) { return c != 0; });
+}
+
+bool game::first_frame(picture *out, int timeout_ms) {
+  int64_t end = now_ms() + timeout_ms;
+  if (!window && !find_window(timeout_ms)) return false;
+  return wait_for(drawn, static_cast<int>(std::max<int64_t>(end - now_ms(), 0)), out);
+}
+
 bool game::settle(int quiet_ms, int timeout_ms, picture *out) const {
   int64_t end = now_ms() + timeout_ms;
-  picture last = grab();
+  picture last;
+  bool ok = wait_for(drawn, timeout_ms, &last);
   int64_t since = now_ms();
-  for (;;) {
-    if (now_ms() - since >= quiet_ms) break;
+  while (ok && now_ms() - since < quiet_ms) {
     if (now_ms() >= end) {
-      if (out) *out = last;
-      return false;
+      ok = false;
+      break;
     }
     sleep_ms(10);
     picture p = grab();
@@ -434,7 +467,7 @@ bool game::settle(int quiet_ms, int timeout_ms, picture *out) const {
     }
   }
   if (out) *out = last;
-  return last.w > 0;
+  return ok && last.w > 0;
 }
 
 // Runs xdotool against this server; 1 when it succeeded.

@@ -140,17 +140,26 @@ struct Wine : ::testing::Test {
   }
   void TearDown() override { end_wine(); }
 
-  // Starts g, waits for its window and for the picture to hold still; the client area.
+  // Starts g, waits for its window and for the start screen's first frame in it: the well's
+  // picture, back.png, with the title's ink below it (wine draws its frame before the game
+  // draws anything, and an undrawn client area is all one colour). The client area.
   picture start(game &g, const std::vector<std::string> &argv, int timeout_ms) {
-    picture p;
+    picture p, back;
+    EXPECT_TRUE(read_png(std::string(NORVU_ASSETS) + "/back.png", back));
     EXPECT_TRUE(g.start({}, argv));
     if (!g.find_window(timeout_ms)) {
       ADD_FAILURE() << "no window captioned Norvu; status " << g.status << " stdout ["
                     << g.out() << "] stderr [" << g.err() << "]";
       return p;
     }
-    EXPECT_TRUE(g.settle(300, 15000, &p));
-    return argv.empty() ? p : client_area(p);
+    auto area = [&](const picture &q) { return argv.empty() ? q : client_area(q); };
+    bool shown = g.wait_for([&](const picture &q) {
+      picture c = area(q);
+      return c.w == WIN_W && differing(c, back, 0, 0, back.w, back.h, QUANT).count == 0 &&
+             bright(c, 0, back.h, WIN_W, WIN_H - back.h).count > 0;
+    }, std::max(timeout_ms, LOADED_MS), &p);
+    EXPECT_TRUE(shown) << "no start screen: the well is not back.png, or no title below it";
+    return area(p);
   }
   // The client area once the picture holds still.
   picture now(const game &g) {
