@@ -1,0 +1,147 @@
+// event_wait.cpp -- the event loop's sleep, on the display's connection and the timers' wake-up.
+#include "sys/event_wait.h"
+
+#include <SDL.h>
+
+#include <atomic>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+// An auto-reset event that the timers set; null: the wait does nothing.
+static std::atomic<HANDLE> wake_handle{nullptr};
+
+void open_event_wait() { wake_handle.store(CreateEventW(nullptr, FALSE, FALSE, nullptr)); }
+
+void wait_for_event() {
+  HANDLE wake = wake_handle.load();
+  if (wake == nullptr) return;
+  for (;;) {
+    SDL_PumpEvents();
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) != 0) return;
+    // The window's messages come to this thread's queue. MWMO_INPUTAVAILABLE also ends the
+    // wait for messages that SDL's pump saw and left there, not only for new ones.
+    DWORD woke = MsgWaitForMultipleObjectsEx(1, &wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woke == WAIT_FAILED) {
+      wake_handle.store(nullptr);  // SDL_WaitEvent's own loop from now on
+      return;
+    }
+  }
+}
+
+void wake_event_wait() {
+  HANDLE wake = wake_handle.load();
+  if (wake != nullptr) SetEvent(wake);
+}
+
+#elif defined(NORVU_X11)
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+
+static std::atomic<int> wake_fd{-1};  // the eventfd the timers write; -1: the wait does nothing
+static Display *display;               // the window's X connection; null under the dummy driver
+static void (*lock_display)(), (*unlock_display)();  // SDL's guard of it, where SDL gives one
+static void (*sdl_on_sigint)(int), (*sdl_on_sigterm)(int);  // SDL's handlers, which queue SDL_QUIT
+
+// SDL's handler first, which queues SDL_QUIT (SDL 2 at its next pump), then the wake-up: the
+// signal may come on any thread, and only the wake-up reaches the sleeping main thread.
+static void quit_signal(int sig) {
+  int saved_errno = errno;
+  struct sigaction ours;
+  sigaction(sig, nullptr, &ours);
+  (sig == SIGINT ? sdl_on_sigint : sdl_on_sigterm)(sig);
+  sigaction(sig, &ours, nullptr);  // SDL's handler puts itself back with signal()
+  wake_event_wait();
+  errno = saved_errno;
+}
+
+static void follow_sdl_handler(int sig, void (**sdl)(int)) {
+  struct sigaction current;
+  if (sigaction(sig, nullptr, &current) != 0 || (current.sa_flags & SA_SIGINFO) ||
+      current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN)
+    return;
+  *sdl = current.sa_handler;
+  struct sigaction ours = current;
+  ours.sa_handler = quit_signal;
+  sigaction(sig, &ours, nullptr);
+}
+
+void open_event_wait() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  char driver[32] = "";
+  if (SDL_GetWMInfo(&info) == 1 && info.subsystem == SDL_SYSWM_X11) {
+    display = info.info.x11.display;
+    lock_display = info.info.x11.lock_func;
+    unlock_display = info.info.x11.unlock_func;
+  } else if (SDL_VideoDriverName(driver, sizeof driver) == nullptr ||
+             strcmp(driver, "dummy") != 0) {
+    return;  // events from a source the wait cannot watch: SDL_WaitEvent's own loop
+  }
+  int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (fd < 0) {
+    display = nullptr;
+    return;
+  }
+  follow_sdl_handler(SIGINT, &sdl_on_sigint);
+  follow_sdl_handler(SIGTERM, &sdl_on_sigterm);
+  wake_fd.store(fd);
+}
+
+void wait_for_event() {
+  int wake = wake_fd.load(std::memory_order_relaxed);
+  if (wake < 0) return;
+  for (;;) {
+    SDL_PumpEvents();
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) != 0) return;
+    pollfd watched[2] = {{wake, POLLIN, 0}, {-1, POLLIN, 0}};
+    if (display != nullptr) {
+      // An event that Xlib has already read from the connection (while it waited for the
+      // reply of an update, say) no longer makes the connection readable: whatever Xlib holds
+      // or can read now goes to SDL's next pump instead. The requests still buffered go out.
+      if (lock_display != nullptr) lock_display();
+      int queued = XEventsQueued(display, QueuedAfterFlush);
+      if (unlock_display != nullptr) unlock_display();
+      if (queued > 0) continue;
+      watched[1].fd = ConnectionNumber(display);
+    }
+    if (poll(watched, 2, -1) < 0 && errno != EINTR) {
+      wake_fd.store(-1);  // SDL_WaitEvent's own loop from now on
+      return;
+    }
+    uint64_t wakes;
+    if (watched[0].revents & POLLIN) {
+      ssize_t got = read(wake, &wakes, sizeof wakes);  // resets it: later pushes write anew
+      (void)got;
+    }
+  }
+}
+
+void wake_event_wait() {
+  int fd = wake_fd.load(std::memory_order_relaxed);
+  if (fd < 0) return;
+  uint64_t one = 1;
+  ssize_t put = write(fd, &one, sizeof one);
+  (void)put;
+}
+
+#else
+
+// Where SDL gives nothing to watch (the web build has a wait of its own), SDL_WaitEvent waits.
+void open_event_wait() {}
+
+void wait_for_event() {}
+
+void wake_event_wait() {}
+
+#endif
