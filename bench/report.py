@@ -271,13 +271,17 @@ def main():
                          f"{others or 'none'})", "0", m["main_wakeups"] == 0))
         lat = w["latency"]
         g, old_wait, b = lat["game"], lat["game_sdl_wait"], lat["bare"]
-        if lib == "classic":
-            floor, floor_text = 0.0, ""
-        else:
-            # sdl12-compat's own update: a shift drawn and shown through SDL 2 on Xvfb.
-            floor = (ops.get((lib, "x11")) or {}).get("op/shift", 0.0) / 1000
-            floor_text = f" + its update, {floor:.2f} ms"
         for key, label, limit in (("median_ms", "median", 1.0), ("p99_ms", "99th percentile", 2.0)):
+            floor, floor_text = 0.0, ""
+            if lib != "classic" and "classic" in LIBS:
+                # What sdl12-compat itself adds from the key to the pixels: the same bare
+                # program, polling alike, on sdl12-compat less on the classic library.
+                floor = b[key] - whole["libs"]["classic"]["latency"]["bare"][key]
+                floor_text = f" + sdl12-compat's own {floor:.2f} ms (bare, sdl12-compat − classic)"
+            elif lib != "classic":
+                # Without the classic library: one shift drawn and shown through SDL 2 on Xvfb.
+                floor = (ops.get((lib, "x11")) or {}).get("op/shift", 0.0) / 1000
+                floor_text = f" + sdl12-compat's shift on X11, {floor:.2f} ms"
             rows.append((f"Key-to-pixel {label}, {LIB_TITLE[lib]} (Norvu with SDL's own wait; bare)",
                          f"{g[key]:.2f} ms ({old_wait[key]:.2f}; {b[key]:.2f})",
                          f"≤ {limit:g} ms{floor_text}", g[key] <= limit + floor))
