@@ -11,34 +11,28 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/fail.h"
 #include "app/input.h"
-#include "app/video_driver.h"
-#include "app/x_watch.h"
 #include "game/state.h"
 #include "gfx/font_check.h"
 #include "gfx/layers.h"
 #include "gfx/sprites.h"
 #include "gfx/status.h"
 #include "sys/event_wait.h"
+#include "sys/fail.h"
+#include "sys/video_driver.h"
+#include "sys/x_watch.h"
 
 // Opens the font at a size and checks that it draws what is drawn at that size inside the
 // surfaces SDL_ttf renders, or ends the process with the message for that size.
 static void open_font(int points, int (*draws_safely)()) {
   SDL_ClearError();
   font = TTF_OpenFont("pakenham.ttf", points);
-  if (font == nullptr) fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
-  TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
-  SDL_ClearError();
-  if (!draws_safely()) fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
-}
-
-static int font_draws_title() { return font_draws_text("NORVU"); }
-
-// The title, centred on the strip with its top on the strip's first row; without it the game
-// still plays.
-static void draw_title() {
-  if (!draw_text("NORVU", TITLE_X, TITLE_Y, TEXT_CENTRE)) fprintf(stderr, "Shit\n");
+  if (font != nullptr) {
+    TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+    SDL_ClearError();
+    if (draws_safely()) return;
+  }
+  fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
 }
 
 // A standard stream started closed leaves its descriptor free, and the next file opened (the X
@@ -92,7 +86,8 @@ void start_up() {
   board_origin.y = 0;
 
   open_font(32, font_draws_title);
-  draw_title();
+  // Without the title the game still plays.
+  if (!draw_title()) fprintf(stderr, "Shit\n");
   TTF_CloseFont(font);
   open_font(24, font_draws_panel);
 

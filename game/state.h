@@ -1,6 +1,6 @@
 // state.h -- every program-wide variable of the game, and the constants beside them.
 //
-// All state lives here, once. The operations of game/, gfx/ and app/ read and write these
+// All state lives here, once. The operations of game/, gfx/, sys/ and app/ read and write these
 // variables directly; nothing else declares a program-wide variable.
 #pragma once
 
@@ -64,7 +64,7 @@ extern SDL_Event drop_event;       // pushed by gravity_tick; complete before an
 extern SDL_Event repeat_event;     // pushed by repeat_tick; its code is shared atomically
 
 // ---- Presentation resources
-extern SDL_Surface *screen;       // the 200 x 450 window surface, owned by SDL
+extern SDL_Surface *screen;       // the SCREEN_W x SCREEN_H window surface, owned by SDL
 extern SDL_Surface *background;   // back.png, the empty well
 extern SDL_Surface *block_tiles;  // blocks.png, the tile strip the sprites are cut from
 extern SDL_Surface *piece_sprites[7][4];  // one sprite per kind and slot; aliases share
@@ -79,4 +79,15 @@ extern SDL_Rect blit_dst;           // scratch destination; SDL writes the clipp
 extern int image_on_seam;  // 1 when the piece's image on screen reaches past column 9
 
 // The code of repeat_event, shared with the timer thread: every access goes through here.
+#ifdef __cpp_lib_atomic_ref
 inline std::atomic_ref<int> repeat_code() { return std::atomic_ref<int>(repeat_event.user.code); }
+#else
+// A C++ library without std::atomic_ref (emscripten's): the compiler's atomic built-ins on the
+// same int, with the same load and store.
+struct int_atomic_ref {
+  int &value;
+  int load(std::memory_order order) const { return __atomic_load_n(&value, static_cast<int>(order)); }
+  void store(int v, std::memory_order order) const { __atomic_store_n(&value, v, static_cast<int>(order)); }
+};
+inline int_atomic_ref repeat_code() { return int_atomic_ref{repeat_event.user.code}; }
+#endif

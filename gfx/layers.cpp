@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "app/fail.h"
 #include "game/board.h"
 #include "game/pieces.h"
 #include "game/state.h"
 #include "gfx/png_file.h"
+#include "sys/fail.h"
 
 // The window around the piece: its box of at most 4 x 4 cells and one cell on every side.
 constexpr int WINDOW_CELLS = 6;

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/fail.h"
+#include "sys/fail.h"
 
 static const unsigned char PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
@@ -24,7 +24,7 @@ constexpr int MAX_HIDDEN = 8;
 
 // What the chunks before the image data say about the picture. Offsets are in the file.
 struct png_header {
-  bool has_ihdr = false;  // a well-formed IHDR comes first; without it libpng refuses the file
+  bool has_ihdr = false;  // a well-formed IHDR, checksum right, first; else libpng refuses the file
   uint32_t width = 0, height = 0;
   int bit_depth = 0, colour_type = 0;
   int trns_count = 0;          // tRNS chunks before the first IDAT
@@ -50,6 +50,16 @@ static png_source *source_of(SDL_RWops *rw) {
 static uint32_t be32(const unsigned char *p) {
   return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
          static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+// The PNG checksum (CRC-32) of n bytes: a chunk's type and data.
+static uint32_t png_crc(const unsigned char *p, size_t n) {
+  uint32_t crc = 0xffffffffu;
+  for (size_t i = 0; i < n; i++) {
+    crc ^= p[i];
+    for (int bit = 0; bit < 8; bit++) crc = crc >> 1 ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
 }
 
 // Where the byte that SDL_image sees at `pos` lies in the file.
@@ -132,15 +142,18 @@ static png_header read_header(FILE *file) {
     if (length > 0x7fffffffu) break;
     if (memcmp(head + 4, "IDAT", 4) == 0) break;
     if (chunk == 0) {
-      unsigned char ihdr[13];
-      if (memcmp(head + 4, "IHDR", 4) != 0 || length != sizeof ihdr) break;
-      if (fread(ihdr, 1, sizeof ihdr, file) != sizeof ihdr) break;
+      // Type, data and checksum. A header that fails its checksum says nothing about the
+      // picture: libpng refuses it with that reason, before it allocates anything.
+      unsigned char ihdr[4 + 13 + 4];
+      if (memcmp(head + 4, "IHDR", 4) != 0 || length != 13) break;
+      memcpy(ihdr, head + 4, 4);
+      if (fread(ihdr + 4, 1, sizeof ihdr - 4, file) != sizeof ihdr - 4) break;
+      if (png_crc(ihdr, 4 + 13) != be32(ihdr + 4 + 13)) break;
       h.has_ihdr = true;
-      h.width = be32(ihdr);
-      h.height = be32(ihdr + 4);
-      h.bit_depth = ihdr[8];
-      h.colour_type = ihdr[9];
-      if (fseek(file, 4, SEEK_CUR) != 0) break;
+      h.width = be32(ihdr + 4);
+      h.height = be32(ihdr + 8);
+      h.bit_depth = ihdr[12];
+      h.colour_type = ihdr[13];
       continue;
     }
     if (memcmp(head + 4, "tRNS", 4) == 0) {
@@ -187,26 +200,35 @@ static uint64_t surface_bytes_per_pixel(const png_header &h) {
   }
 }
 
+// The bytes SDL allocates for the surface of the decoded picture: its height times its pitch,
+// each row padded to a multiple of 4 bytes.
+static uint64_t surface_bytes(const png_header &h) {
+  uint64_t pitch = (h.width * surface_bytes_per_pixel(h) + 3) & ~uint64_t{3};
+  return pitch * h.height;
+}
+
 // 1 when SDL 1.2 can hold the decoded picture, else 0 with the reason set. SDL's surfaces stop
 // below 16384 pixels across and 65536 down, and it sizes a surface's pixels as height × pitch
 // in an int: a picture past either limit is refused before libpng or SDL allocate anything.
+// The reasons are formatted here: SDL 1.2's SDL_SetError knows no 64-bit conversion.
 static int sdl_can_hold(const png_header &h) {
   if (!h.has_ihdr || h.width == 0 || h.height == 0) return 1;  // libpng refuses those itself
+  char reason[128];
   if (h.width > SDL_MAX_WIDTH) {
-    SDL_SetError("%u \xc3\x97 %u is wider than SDL 1.2 allows", h.width, h.height);
-    return 0;
+    snprintf(reason, sizeof reason, "%u \xc3\x97 %u is wider than SDL 1.2 allows", h.width,
+             h.height);
+  } else if (h.height > SDL_MAX_HEIGHT) {
+    snprintf(reason, sizeof reason, "%u \xc3\x97 %u is taller than SDL 1.2 allows", h.width,
+             h.height);
+  } else if (uint64_t bytes = surface_bytes(h); bytes > INT_MAX) {
+    snprintf(reason, sizeof reason,
+             "%u \xc3\x97 %u takes %llu bytes decoded, more than SDL 1.2 can hold", h.width,
+             h.height, static_cast<unsigned long long>(bytes));
+  } else {
+    return 1;
   }
-  if (h.height > SDL_MAX_HEIGHT) {
-    SDL_SetError("%u \xc3\x97 %u is taller than SDL 1.2 allows", h.width, h.height);
-    return 0;
-  }
-  uint64_t pitch = (h.width * surface_bytes_per_pixel(h) + 3) & ~uint64_t{3};
-  if (pitch * h.height > INT_MAX) {
-    SDL_SetError("%u \xc3\x97 %u takes %llu bytes decoded, more than SDL 1.2 can hold", h.width,
-                 h.height, static_cast<unsigned long long>(pitch * h.height));
-    return 0;
-  }
-  return 1;
+  SDL_SetError("%s", reason);
+  return 0;
 }
 
 // The 8-bit grey that SDL_image turns a grey picture's transparent level into, or -1 when no

@@ -3,12 +3,9 @@
 
 #include <SDL.h>
 
-// Loads the PNG image in the file `name` (relative to the working directory) with SDL_image's
-// PNG reader alone: a new surface the caller owns, or null with SDL_GetError saying why, never
-// empty. Another format, a file cut short, a folder or a FIFO is refused, never read for ever;
-// so is a picture too big for an SDL 1.2 surface, from its header, before anything is decoded.
-// A grey picture with a transparent level comes back in its greys with that level as its colour
-// key. Called by build_piece_sprites and start_up.
+// The PNG image in file `name` as a new surface the caller owns (a transparent grey as its
+// colour key), or null with SDL_GetError saying why: another format, a cut file, a folder, a
+// FIFO or a picture too big for SDL 1.2 is refused undecoded. Called by load_png_or_fail.
 SDL_Surface *load_png_file(const char *name);
 
 // load_png_file, or the file's start-up line on standard output ("Could not load NAME: why")

@@ -3,10 +3,10 @@
 
 #include <cstdio>
 
-#include "app/fail.h"
 #include "game/pieces.h"
 #include "game/state.h"
 #include "gfx/png_file.h"
+#include "sys/fail.h"
 
 void build_piece_sprites() {
   block_tiles = load_png_or_fail("blocks.png");

@@ -67,6 +67,13 @@ if [ -d "$win_sources" ]; then
   cp -r "$win_sources" "$root/build/shared/win-sources"
   chmod -R a-w "$root/build/shared/win-sources"
 fi
+# The browser tests' driver, installed from npm here and copied in as it is (plain JavaScript),
+# so that the root needs neither npm nor a way to the npm registry.
+if [ -d "$win_sources" ] || [ "${CI:-}" = true ]; then
+  tools/web-driver.sh
+  mkdir -p "$root/build/norvu/build-web"
+  cp -r build-web/node "$root/build/norvu/build-web/node"
+fi
 
 # In the new namespaces: the kernel's file systems, then the command in the root as root.
 inside() {  # command

@@ -8,16 +8,28 @@
 #   tsan          ThreadSanitizer, the timer race; on the classic library only (below)
 #   windows       the cross-built zip (tools/windows.sh --tests), its unit tests under wine and
 #                 its norvu.exe under wine on Xvfb; only where the Windows tarballs are
-#                 ($NORVU_WIN_SOURCES, else ../shared/win-sources), and always when CI=true
+#                 (win_sources in tools/facts.sh), and always when CI=true
+#   web           the site built with emscripten (tools/web.sh --tests) in Debian's chromium,
+#                 headless; from the same tarballs, so only where they are, and always when
+#                 CI=true
 #
-# What each phase builds and runs, with which flags and environment, is its preset in
-# CMakePresets.json (ctest --preset asan runs that phase's tests by hand). This script keeps
-# the rest: the order of the phases, which of them this machine skips, a line when each starts,
-# a progress line at least every 20 s (and each failing test as it ends), a line when it ends,
-# and the summary. Each phase's full output goes to build-logs/PHASE.log; its counts come from
-# ctest's JUnit file (build-logs/PHASE-PRESET.junit.xml). A failing phase shows its failing tests and the first one's output (where
-# the seed and the board are printed), or the log's tail. Every phase runs even when an earlier
-# one failed, a phase that ran no test has failed, and the script ends non-zero if any failed.
+# What each phase configures, builds and runs, with which flags, environment and test
+# selection, is its preset in CMakePresets.json, and so is what ctest does itself: a failing
+# test's output, the JUnit file build-logs/PRESET.junit.xml, and a run that finds no test to
+# run failed. tools/facts.sh exports the job count once, as CMAKE_BUILD_PARALLEL_LEVEL and
+# CTEST_PARALLEL_LEVEL. This script keeps the rest: the order of the phases, which of them this
+# machine skips, a line when each starts, a progress line at least every 20 s (and each failing
+# test as it ends), a line when it ends, and the summary. Each phase's full output goes to
+# build-logs/PHASE.log; its counts, and the failing tests and the first one's output (where the
+# seed and the board are printed), come from the JUnit file; without one, the log's tail is
+# shown. Every phase runs even when an earlier one failed, and the script ends non-zero if any
+# failed.
+#
+# Of the tools' text this script reads only what it shows while a phase runs, which no file
+# holds until the end: the "[ NN%]" lines of the build (make's, through CMake's rules), for the
+# percentage in the progress line, and ctest's "Start N: NAME" and "N/M Test #N: NAME ..."
+# lines, for the tests done and running and for a failing test named as soon as it ends.
+# Nothing it counts or decides comes from that text.
 #
 # A phase is a function phase_NAME (hyphens as underscores) that calls phase_start, then
 # build_preset and run_preset (or its own steps), then phase_end, or phase_skip alone; list it
@@ -28,7 +40,7 @@ root=$(pwd)
 . tools/facts.sh
 logs=$root/build-logs
 mkdir -p "$logs"
-all_phases="build sdl12-compat asan tsan windows"
+all_phases="build sdl12-compat asan tsan windows web"
 tick=20  # seconds between progress lines
 
 total_pass=0
@@ -85,7 +97,8 @@ progress() {  # kind(build|ctest) seconds
     / Test +#[0-9]+: / {
       done = $1; line = $0; sub(/.* Test +#[0-9]+: /, "", line); split(line, w, " ")
       delete running[w[1]]
-      if ($0 ~ /\*\*\*(Failed|Exception|Timeout)|Not Run/) failed++  # not ***Skipped
+      # not ***Skipped, nor Not Run (Disabled)
+      if ($0 ~ /\*\*\*(Failed|Exception|Timeout)|Not Run/ && $0 !~ /Not Run \(Disabled\)/) failed++
     }
     END {
       names = ""; n = 0
@@ -114,7 +127,9 @@ watched() {  # kind(build|ctest) command...
   while [ ! -s "$done_file" ]; do
     sleep 1
     if [ "$kind" = ctest ]; then
-      fails=$(grep -E ' Test +#[0-9]+: .*(\*\*\*(Failed|Exception|Timeout)|Not Run)' "$log")
+      # A disabled test is "Not Run (Disabled)": skipped, not failed.
+      fails=$(grep -E ' Test +#[0-9]+: .*(\*\*\*(Failed|Exception|Timeout)|Not Run)' "$log" |
+              grep -v 'Not Run (Disabled)')
       n=$(printf '%s' "$fails" | grep -c .)
       if [ "$n" -gt "$shown" ]; then
         printf '%s\n' "$fails" | sed -n "$((shown + 1)),\$p" |
@@ -139,7 +154,7 @@ watched() {  # kind(build|ctest) command...
 
 # Configures and builds a preset's tree; 0 when it built.
 build_preset() {  # preset
-  watched build sh -c 'cmake --preset "$1" && cmake --build --preset "$1" -j "$0"' "$jobs" "$1"
+  watched build sh -c 'cmake --preset "$0" && cmake --build --preset "$0"' "$1"
 }
 
 # Reads a JUnit file of ctest: sets n_pass, n_fail and n_skip, and writes the failing tests'
@@ -199,12 +214,11 @@ junit_counts() {  # file
 # Runs a test preset in the tree its configure preset makes, with any further ctest arguments;
 # adds its counts to the totals; sets ct_ok and ct_detail.
 run_preset() {  # preset [ctest-args...]
-  junit=$logs/$phase-$1.junit.xml
+  junit=$logs/$1.junit.xml  # the preset's outputJUnitFile
   rm -f "$junit"
-  watched ctest ctest --preset "$@" -j "$jobs" --output-junit "$junit"
+  watched ctest ctest --preset "$@"
   ct_ok=$?
   junit_counts "$junit"
-  [ $((n_pass + n_fail)) -eq 0 ] && ct_ok=1  # a phase that ran no test has not passed
   [ "$n_fail" -eq 0 ] || ct_ok=1
   total_pass=$((total_pass + n_pass))
   total_fail=$((total_fail + n_fail))
@@ -260,19 +274,9 @@ phase_asan() {
   fi
 }
 
-# The timer race runs on the classic library only. On sdl12-compat (the system library of
-# Debian 13), SDL_Init makes SDL2 take two of its own mutexes in both orders, and ThreadSanitizer
-# reports a lock-order inversion. libSDL2 keeps no frame pointers, so each of the report's stacks
-# goes from pthread_mutex_lock through one frame of libSDL2 straight to our caller (the
-# fixture's SDL_Init). A deadlock suppression matches a report by any frame of its stacks: the
-# only frames it could name are libSDL2's, which would hide as well a cycle through a lock of
-# ours held around an SDL call, or our own. Neither is acceptable, and turning off deadlock
-# detection there would hide ours too.
+# On sdl12-compat the timer race is disabled, and counted as skipped: tests/threads/CMakeLists.txt
+# says why.
 phase_tsan() {
-  if [ "$sdl_system" != classic ]; then
-    phase_skip tsan "the timer race runs on the classic SDL 1.2 only; the system's is $sdl_system"
-    return
-  fi
   phase_start tsan "build-tsan/: the timer thread against the main thread"
   if build_preset tsan; then
     run_preset tsan
@@ -283,7 +287,7 @@ phase_tsan() {
 }
 
 phase_windows() {
-  if [ ! -d "$win_sources" ] && [ "${CI:-}" != true ]; then
+  if [ "$win_phase" != 1 ]; then
     phase_skip windows "no Windows tarballs at $win_sources: README, \"Windows\", says where to get them"
     return
   fi
@@ -297,6 +301,23 @@ phase_windows() {
     run_preset windows-zip
     [ "$unit_ok" -eq 0 ] || ct_ok=1
     phase_end "$ct_ok" "unit tests under wine: $unit_detail; the zip: $ct_detail"
+  else
+    phase_end 1 "build failed"
+  fi
+}
+
+phase_web() {
+  if [ "$win_phase" != 1 ]; then
+    phase_skip web "no library tarballs at $win_sources: README, \"Play in a browser\", says where to get them"
+    return
+  fi
+  phase_start web "build-web/: the site built with emscripten, tested in Debian's chromium"
+  if [ ! -d "$win_sources" ]; then
+    echo "no library tarballs at $win_sources (CI=true runs every phase)" >"$log"
+    phase_end 1 "no tarballs at $win_sources"
+  elif watched build tools/web.sh --tests; then
+    run_preset web
+    phase_end "$ct_ok" "the site in chromium: $ct_detail"
   else
     phase_end 1 "build failed"
   fi

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/state.h"
+#include "gfx/status.h"
 #include "xharness.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
@@ -38,44 +39,73 @@ bool fresh_piece(const box &b) {
   return b.count > 0 && b.x0 >= 3 * 20 && b.x1 <= 7 * 20 && b.y0 >= 0 && b.y1 <= 4 * 20;
 }
 
-// Where the title's ink must lie: the game renders "NORVU" solid in the 32-point font and
-// blits that surface with its top-left corner at (100 - w / 2, 400). The same renderer here
-// gives the same glyphs, whatever side bearings and blank rows the font has.
-box title_ink() {
+// One text as the game draws it: rendered solid, its top at y and its left edge, middle (half
+// its width, rounded down) or right edge at x.
+struct placed_text {
+  const char *text;
+  int x, y;
+  text_anchor anchor;
+};
+
+// Where the ink of texts drawn as the game draws them must lie, in rows y0 to the window's
+// bottom: each rendered solid here in the font at `points` and blitted as placed. The same
+// renderer gives the same glyphs, whatever side bearings and blank rows the font has.
+box text_ink(int points, const std::vector<placed_text> &texts, int y0) {
   box b;
   if (TTF_Init() < 0) return b;
-  TTF_Font *font = TTF_OpenFont(NORVU_ASSETS "/pakenham.ttf", 32);
+  TTF_Font *font = TTF_OpenFont(NORVU_ASSETS "/pakenham.ttf", points);
   SDL_Color white = {255, 255, 255, 0};
-  SDL_Surface *text = font ? TTF_RenderText_Solid(font, "NORVU", white) : nullptr;
-  if (text) {
-    int left = 100 - text->w / 2;
-    picture ink{SCREEN_W, SCREEN_H, std::vector<uint8_t>(SCREEN_W * SCREEN_H * 3, 0)};
-    for (int y = 0; y < text->h && 400 + y < SCREEN_H; y++) {
+  picture ink{SCREEN_W, SCREEN_H, std::vector<uint8_t>(SCREEN_W * SCREEN_H * 3, 0)};
+  int drawn = 0;
+  for (const placed_text &t : texts) {
+    SDL_Surface *text = font ? TTF_RenderText_Solid(font, t.text, white) : nullptr;
+    if (!text) continue;
+    drawn++;
+    int left = t.anchor == TEXT_CENTRE ? t.x - text->w / 2
+               : t.anchor == TEXT_RIGHT ? t.x - text->w
+                                        : t.x;
+    for (int y = 0; y < text->h && t.y + y < SCREEN_H; y++) {
       const Uint8 *row = static_cast<const Uint8 *>(text->pixels) + y * text->pitch;
       for (int x = 0; x < text->w; x++) {
         // Palette entry 0 is the clear ground of a solid text.
-        if (row[x] != 0) ink.rgb[((400 + y) * SCREEN_W + left + x) * 3] = 255;
+        if (row[x] != 0 && left + x >= 0 && left + x < SCREEN_W)
+          ink.rgb[((t.y + y) * SCREEN_W + left + x) * 3] = 255;
       }
     }
-    b = differing(ink,
-                  picture{SCREEN_W, SCREEN_H, std::vector<uint8_t>(SCREEN_W * SCREEN_H * 3, 0)},
-                  0, WELL_H, SCREEN_W, SCREEN_H - WELL_H, 0);
     SDL_FreeSurface(text);
   }
+  if (drawn == static_cast<int>(texts.size()))
+    b = differing(ink,
+                  picture{SCREEN_W, SCREEN_H, std::vector<uint8_t>(SCREEN_W * SCREEN_H * 3, 0)},
+                  0, y0, SCREEN_W, SCREEN_H - y0, 0);
   if (font) TTF_CloseFont(font);
   TTF_Quit();
   return b;
 }
 
-struct Norvu : ::testing::Test {
+// The title: "NORVU" in the 32-point font, its surface's top-left corner at (100 - w / 2, 400).
+box title_ink() { return text_ink(32, {{"NORVU", TITLE_X, TITLE_Y, TEXT_CENTRE}}, WELL_H); }
+
+// The panel after a lock that cleared no row of a new game: "Lines:" 0 and "Level:" 1 in the
+// 24-point font, over the title's lower part from row PANEL_Y down.
+box first_panel_ink() {
+  return text_ink(24,
+                  {{"Lines:", LINES_LABEL_X, PANEL_Y, TEXT_LEFT},
+                   {"0", LINES_VALUE_X, PANEL_Y, TEXT_RIGHT},
+                   {"Level:", LEVEL_LABEL_X, PANEL_Y, TEXT_LEFT},
+                   {"1", LEVEL_VALUE_X, PANEL_Y, TEXT_RIGHT}},
+                  PANEL_Y);
+}
+
+struct Norvu : on_xvfb<> {
   scratch_dir dir;
-  xserver x;
   game g{x, dir.path};
   picture start;  // the start screen, once it shows
 
   void SetUp() override {
     ASSERT_EQ(back_png().w, WELL_W) << "cannot read assets/back.png";
-    ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+    on_xvfb::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(g.start());
     ASSERT_TRUE(g.find_window()) << "no window captioned Norvu; stdout [" << g.out()
                                  << "] stderr [" << g.err() << "]";
@@ -237,6 +267,10 @@ TEST_F(Norvu, GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem) {
       EXPECT_TRUE(painted) << "no text at the left of rows 428-449 after the first lock";
       EXPECT_GT(bright(panel, 150, 428, 50, SCREEN_H - 428).count, 0) << "no level on the right";
       EXPECT_GT(bright(panel, 0, WELL_H, SCREEN_W, 28).count, 0) << "title's top part gone";
+      box want = first_panel_ink();
+      ASSERT_GT(want.count, 0) << "cannot render the panel here";
+      EXPECT_EQ(show(bright(panel, 0, PANEL_Y, SCREEN_W, SCREEN_H - PANEL_Y)), show(want))
+          << "the panel is not \"Lines: 0\" and \"Level: 1\" where the game draws them";
       save_screenshot(panel, "after-first-lock");
     }
     if (i == 3) save_screenshot(now, "mid-game");

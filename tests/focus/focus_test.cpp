@@ -33,15 +33,15 @@ int piece_col(const picture &now, const picture &empty) {
   return b.count ? b.x0 / CELL_SIZE : -1;
 }
 
-struct Focus : ::testing::Test {
+struct Focus : on_xvfb<> {
   scratch_dir dir;
-  xserver x;
   game g{x, dir.path};
   picture empty;              // the start screen: its well is the empty well
   unsigned long other = 0;    // our own window, which takes the focus away
 
   void SetUp() override {
-    ASSERT_TRUE(x.start()) << x.log;
+    on_xvfb::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(g.start());
     ASSERT_TRUE(g.find_window()) << g.err();
     ASSERT_TRUE(g.settle(300, 5000, &empty));

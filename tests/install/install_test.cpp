@@ -57,14 +57,12 @@ void PrintTo(const start_case &c, std::ostream *os) {
   *os << c.where->name << (c.through_path ? " tree, by name on PATH" : " tree, by path");
 }
 
-class InstalledGame : public ::testing::TestWithParam<start_case> {};
+class InstalledGame : public on_xvfb<::testing::TestWithParam<start_case>> {};
 
 // The player's way in: from a folder that holds none of the game's files. The well showing
 // back.png whole proves the game found its data; q gives the normal end.
 TEST_P(InstalledGame, StartsFromAnyFolderAndQuits) {
   const start_case &c = GetParam();
-  xserver x;
-  ASSERT_TRUE(x.start()) << x.log;
   empty_dir home;
   std::vector<std::string> argv = {launcher(*c.where)};
   std::vector<std::string> set;
@@ -391,7 +389,7 @@ TEST(NoDisplay, RealGameOnBothSdlLibraries) {
 // are: under Xvfb the start screen is the well's picture, and q ends it with status 0.
 TEST(NoDisplay, MakeRunsLauncherStartsTheGameWithADisplay) {
   xserver x;
-  ASSERT_TRUE(x.start()) << x.log;
+  ASSERT_TRUE(x.start()) << xvfb_failure(x);
   empty_dir home;
   game g(x, home.path);
   ASSERT_TRUE(g.start(player_env({}), {NORVU_RUN_LAUNCHER}));

@@ -134,9 +134,10 @@ std::string grey_png(int w, int h, int depth, const std::vector<uint16_t> &level
   return raw_png(w, h, depth, 0, raw, trns);
 }
 
-std::string keyed_rgb16_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b) {
-  auto wide = [](uint8_t c) {
-    return std::string{static_cast<char>(c), static_cast<char>(c ^ 0x5a)};
+std::string keyed_rgb16_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b,
+                            uint8_t low_xor) {
+  auto wide = [=](uint8_t c) {
+    return std::string{static_cast<char>(c), static_cast<char>(c ^ low_xor)};
   };
   std::string raw;
   for (int y = 0; y < pic.h; y++) {
@@ -159,18 +160,4 @@ rgba_picture rgba_of(int w, int h, int depth, const std::vector<uint16_t> &level
     pic.px[i * 4 + 3] = v == key ? 0 : 255;
   }
   return pic;
-}
-
-static uint16_t be16(const std::string &s, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) << 8 | static_cast<uint8_t>(s[at + 1]));
-}
-
-std::vector<font_table> font_tables(const std::string &font) {
-  std::vector<font_table> out;
-  if (font.size() < 12) return out;
-  for (size_t i = 0, n = be16(font, 4); i < n && 12 + 16 * i + 16 <= font.size(); i++) {
-    size_t at = 12 + 16 * i;
-    out.push_back({font.substr(at, 4), be32(font, at + 8), be32(font, at + 12)});
-  }
-  return out;
 }

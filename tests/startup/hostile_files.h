@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "font_edit.h"  // font_tables
+
 // One chunk of a PNG file: where it starts (at its length field) and its four-letter type.
 struct png_chunk {
   size_t at, length;
@@ -42,13 +44,7 @@ std::string grey_png(int w, int h, int depth, const std::vector<uint16_t> &level
 rgba_picture rgba_of(int w, int h, int depth, const std::vector<uint16_t> &levels, int key);
 
 // The picture as an RGB PNG at 16 bits a channel, alpha dropped, with the colour key r, g, b
-// (tRNS). Each 8-bit channel c is stored as c * 256 + (c ^ 0x5a): the high byte is the colour,
-// the low byte another one, as a 16-bit picture's low bytes are.
-std::string keyed_rgb16_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b);
-
-// The tables of a TrueType font: tag, offset, length, as its table directory says.
-struct font_table {
-  std::string tag;
-  size_t at, length;
-};
-std::vector<font_table> font_tables(const std::string &font);
+// (tRNS). Each 8-bit channel c is stored as c * 256 + (c ^ low_xor): the high byte is the
+// colour, the low byte another one, as a 16-bit picture's low bytes are.
+std::string keyed_rgb16_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b,
+                            uint8_t low_xor = 0x5a);

@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "hostile_files.h"
@@ -36,7 +37,7 @@ struct hostile {
   std::string file;  // blocks.png or back.png
   setup_fn setup;
   bool loads = false;  // the whole picture is there: the game must start and play
-  std::string reason = "";  // a refusal's reason must hold this
+  std::string reason = "";  // when given, a refusal's whole reason
 };
 
 setup_fn bytes(const std::string &file, const std::string &content) {
@@ -54,7 +55,11 @@ void add_cuts(std::vector<hostile> &t, const std::string &file) {
                  bytes(file, whole.substr(0, n)), n >= idat.at + 12 + idat.length});
 }
 
-// The shipped picture damaged inside: checksums, the deflate stream, lengths, the size.
+// What SDL_image says when libpng gives up on a picture.
+const std::string LIBPNG_GAVE_UP = "Error reading the PNG file.";
+
+// The shipped picture damaged inside: checksums, the deflate stream, lengths, the size. Each
+// is refused with the reason of the check that finds the damage first.
 void add_damaged_pngs(std::vector<hostile> &t, const std::string &file) {
   std::string whole = read_asset(file);
   png_chunk ihdr = find_chunk(whole, "IHDR"), idat = find_chunk(whole, "IDAT");
@@ -81,26 +86,33 @@ void add_damaged_pngs(std::vector<hostile> &t, const std::string &file) {
   std::string bad_deflate = idat_data;
   bad_deflate[0] = 0;  // not a zlib stream
   std::string idat_half = idat_data.substr(0, idat_data.size() / 2);
-  const std::vector<std::pair<std::string, std::string>> damaged = {
-      {"with its header's checksum wrong", flipped(ihdr.at + 12)},
-      {"with a wrong checksum on its image data", flipped(idat.at + 8 + idat.length / 2)},
-      {"with a stream that is not zlib", rewrite_chunk(whole, idat.at, bad_deflate)},
-      {"with half its image data", rewrite_chunk(whole, idat.at, idat_half)},
-      {"with an image chunk of 2 GB", with_length(idat.at, 0x7ffffff0u)},
-      {"with a chunk length past 2 GB", with_length(idat.at, 0xfffffff0u)},
-      {"30000 pixels wide", with_size(30000, 20)},
-      {"with no pixels", with_size(0, 0)},
+  const size_t ihdr_crc = ihdr.at + 8 + ihdr.length, idat_crc = idat.at + 8 + idat.length;
+  const std::vector<std::tuple<std::string, std::string, std::string>> damaged = {
+      {"with its header's checksum wrong", flipped(ihdr_crc), LIBPNG_GAVE_UP},
+      // A header that fails its checksum is not read for the size it claims.
+      {"with a byte of its height damaged", flipped(ihdr.at + 12), LIBPNG_GAVE_UP},
+      {"with a wrong checksum on its image data", flipped(idat_crc), LIBPNG_GAVE_UP},
+      {"with a byte of its image data damaged", flipped(idat.at + 8 + idat.length / 2),
+       LIBPNG_GAVE_UP},
+      {"with a stream that is not zlib", rewrite_chunk(whole, idat.at, bad_deflate),
+       LIBPNG_GAVE_UP},
+      {"with half its image data", rewrite_chunk(whole, idat.at, idat_half), LIBPNG_GAVE_UP},
+      {"with an image chunk of 2 GB", with_length(idat.at, 0x7ffffff0u), LIBPNG_GAVE_UP},
+      {"with a chunk length past 2 GB", with_length(idat.at, 0xfffffff0u), LIBPNG_GAVE_UP},
+      {"30000 pixels wide", with_size(30000, 20), "30000 \u00d7 20 is wider than SDL 1.2 allows"},
+      {"with no pixels", with_size(0, 0), LIBPNG_GAVE_UP},
       {"without its image data",
-       whole.substr(0, idat.at) + whole.substr(idat.at + 12 + idat.length)},
-      {"with a bad signature", flipped(1)},
+       whole.substr(0, idat.at) + whole.substr(idat.at + 12 + idat.length), LIBPNG_GAVE_UP},
+      {"with a bad signature", flipped(1), "not a PNG image"},
   };
-  for (const auto &[what, content] : damaged)
-    t.push_back({file + " " + what, file, bytes(file, content)});
+  for (const auto &[what, content, reason] : damaged)
+    t.push_back({file + " " + what, file, bytes(file, content), false, reason});
 }
 
-// The shipped picture, and an RGBA one, with a header too big for SDL 1.2: refused from the
-// header alone, with the limit it breaks, before libpng or SDL allocate the rows. The image
-// data is left as it was: it is never decoded.
+// The shipped picture (8-bit RGB), and an RGBA one, with a header too big for SDL 1.2: refused
+// from the header alone, with the limit it breaks, before libpng or SDL allocate the rows. The
+// image data is left as it was: it is never decoded. The bytes are what SDL would allocate,
+// each row padded to a multiple of 4: 10923 x 65534 RGB fits in 2^31 - 1 bytes only unpadded.
 void add_oversized(std::vector<hostile> &t, const std::string &file) {
   std::string rgb = read_asset(file);
   rgba_picture small{4, 4, std::vector<uint8_t>(64, 200)};
@@ -120,11 +132,18 @@ void add_oversized(std::vector<hostile> &t, const std::string &file) {
   } cases[] = {
       {"16384 pixels wide", with_size(rgb, 16384, 20), "16384 \u00d7 20 is wider than SDL 1.2 allows"},
       {"65536 pixels tall", with_size(rgb, 20, 65536), "20 \u00d7 65536 is taller than SDL 1.2 allows"},
-      {"100000 pixels tall", with_size(rgb, 20, 100000), "is taller than SDL 1.2 allows"},
-      {"2^31 - 1 pixels each way", with_size(rgb, 0x7fffffff, 0x7fffffff), "is wider than"},
-      {"16383 x 65535 RGB", with_size(rgb, 16383, 65535), "more than SDL 1.2 can hold"},
-      {"16383 x 65535 RGBA", with_size(rgba, 16383, 65535), "more than SDL 1.2 can hold"},
-      {"10923 x 65535 RGBA", with_size(rgba, 10923, 65535), "more than SDL 1.2 can hold"},
+      {"100000 pixels tall", with_size(rgb, 20, 100000),
+       "20 \u00d7 100000 is taller than SDL 1.2 allows"},
+      {"2^31 - 1 pixels each way", with_size(rgb, 0x7fffffff, 0x7fffffff),
+       "2147483647 \u00d7 2147483647 is wider than SDL 1.2 allows"},
+      {"16383 x 65535 RGB", with_size(rgb, 16383, 65535),
+       "16383 \u00d7 65535 takes 3221176320 bytes decoded, more than SDL 1.2 can hold"},
+      {"16383 x 65535 RGBA", with_size(rgba, 16383, 65535),
+       "16383 \u00d7 65535 takes 4294639620 bytes decoded, more than SDL 1.2 can hold"},
+      {"10923 x 65535 RGBA", with_size(rgba, 10923, 65535),
+       "10923 \u00d7 65535 takes 2863355220 bytes decoded, more than SDL 1.2 can hold"},
+      {"10923 x 65534 RGB, too big only with its rows padded", with_size(rgb, 10923, 65534),
+       "10923 \u00d7 65534 takes 2147680248 bytes decoded, more than SDL 1.2 can hold"},
   };
   for (const auto &c : cases)
     t.push_back({file + " " + c.what, file, bytes(file, c.content), false, c.reason});
@@ -180,7 +199,8 @@ void add_odd_files(std::vector<hostile> &t, const std::string &file) {
 /* ---- One run and its verdict. */
 
 // "" when the run is a refusal of `file`: status 1, one line on standard output naming the
-// file and a reason, on standard error at most a few lines of libpng's own; else what is wrong.
+// file and a reason (the reason given, when one is), on standard error at most a few lines of
+// libpng's own; else what is wrong.
 std::string refusal_fault(const run_result &r, const std::string &file,
                           const std::string &reason = "") {
   std::ostringstream why;
@@ -190,7 +210,8 @@ std::string refusal_fault(const run_result &r, const std::string &file,
     why << "status " << r.status << "; ";
   std::string prefix = "Could not load " + file + ": ";
   if (!one_line(r.out, prefix)) why << "stdout is not one line \"" << prefix << "<reason>\"; ";
-  if (r.out.find(reason) == std::string::npos) why << "the reason does not say " << reason << "; ";
+  if (!reason.empty() && r.out != prefix + reason + "\n")
+    why << "the reason is not \"" << reason << "\"; ";
   std::istringstream err(r.err);
   int lines = 0;
   for (std::string line; std::getline(err, line); lines++) {
@@ -210,7 +231,7 @@ std::string refusal_fault(const run_result &r, const std::string &file,
 // status 0 and nothing was printed but libpng's warnings; else what went wrong.
 std::string play_fault(const scratch_dir &dir) {
   xserver x;
-  if (!x.start()) return "Xvfb did not start: " + x.log;
+  if (!x.start()) return xvfb_failure(x);
   game g(x, dir.path);
   if (!g.start()) return "the game did not start";
   std::string fault = play_one_lock(g);
@@ -220,26 +241,53 @@ std::string play_fault(const scratch_dir &dir) {
   return "";
 }
 
+// The SDL 1.2 libraries a case runs on: the system's, and sdl12-compat from its side folder
+// where that is installed beside it. Under the sanitizers sdl12-compat runs without the leak
+// check, which the system library's runs keep for our code: SDL 2 under it leaves libdbus's
+// buffers and a block of Mesa's driver (brought in by its window), unloaded by the time leaks
+// are listed, so that only a full unwinding of every allocation, too slow here, could name it.
+std::vector<std::pair<std::string, std::vector<std::string>>> sdl_libraries() {
+  std::vector<std::pair<std::string, std::vector<std::string>>> libs = {
+      {"the system's SDL 1.2", {"LD_LIBRARY_PATH"}}};
+  if (access(NORVU_SDL12COMPAT_DIR "/libSDL-1.2.so.0", R_OK) == 0) {
+    std::vector<std::string> env = {"LD_LIBRARY_PATH=" NORVU_SDL12COMPAT_DIR};
+    if (const char *asan = getenv("ASAN_OPTIONS"))
+      env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
+    libs.push_back({"sdl12-compat", env});
+  }
+  return libs;
+}
+
 // Runs every case, several at a time, each in its own scratch folder: a refused file under
-// the dummy video driver, one that loads under Xvfb. Fails with the name and the fault of
-// each case that did not end as it must.
-void expect_outcomes(const std::vector<hostile> &table) {
-  std::vector<std::string> faults(table.size());
-  run_parallel(table.size(), parallel_workers(), [&](size_t i) {
-    if (!table[i].setup) {
+// the dummy video driver (on every SDL 1.2 library with every_library, since the reasons'
+// formatting is SDL's), one that loads under Xvfb. Fails with the name and the fault of each
+// case that did not end as it must.
+void expect_outcomes(const std::vector<hostile> &table, bool every_library = false) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> libs = {{"", {}}};
+  if (every_library) libs = sdl_libraries();
+  size_t runs = table.size() * libs.size();
+  std::vector<std::string> faults(runs);
+  run_parallel(runs, parallel_workers(), [&](size_t i) {
+    const hostile &c = table[i / libs.size()];
+    if (!c.setup) {
       faults[i] = "no fixture";
       return;
     }
     scratch_dir dir;
-    table[i].setup(dir);
-    if (table[i].loads) {
-      faults[i] = play_fault(dir);
+    c.setup(dir);
+    if (c.loads) {
+      if (i % libs.size() == 0) faults[i] = play_fault(dir);
       return;
     }
-    run_result r = run_bounded({NORVU_BINARY}, dir.path, {"SDL_VIDEODRIVER=dummy"}, RUN_LIMIT_MS);
-    faults[i] = refusal_fault(r, table[i].file, table[i].reason);
+    std::vector<std::string> env = libs[i % libs.size()].second;
+    env.push_back("SDL_VIDEODRIVER=dummy");
+    run_result r = run_bounded({NORVU_BINARY}, dir.path, env, RUN_LIMIT_MS);
+    faults[i] = refusal_fault(r, c.file, c.reason);
   });
-  for (size_t i = 0; i < table.size(); i++) EXPECT_EQ(faults[i], "") << table[i].name;
+  for (size_t i = 0; i < runs; i++) {
+    const std::string &lib = libs[i % libs.size()].first;
+    EXPECT_EQ(faults[i], "") << table[i / libs.size()].name << (lib.empty() ? "" : ", on " + lib);
+  }
 }
 
 /* ---- Fonts: the shipped one cut and damaged. */
@@ -252,6 +300,8 @@ struct font_case {
   std::string content;
   bool refused = false;  // it must be refused, with a reason that holds `reason`
   std::string reason;
+  bool plays = false;  // it must start and play
+  std::string line = "";  // when given, the refusal's whole line, '#' a number (matches_pattern)
 };
 
 // Cuts at every 151st byte and around the start, middle and end of every table.
@@ -300,6 +350,8 @@ std::string font_refusal_fault(int status, const std::string &out, const std::st
               one_line(err, "Couldn't load 24 pt font: ");
   if (!line) why << "stderr is not one line \"Couldn't load NN pt font: <reason>\"; ";
   if (err.find(c.reason) == std::string::npos) why << "the reason does not say " << c.reason << "; ";
+  if (!c.line.empty() && !matches_pattern(err, c.line + "\n"))
+    why << "the line is not " << c.line << "; ";
   if (why.tellp() == 0) return "";
   why << "stderr [" << err.substr(0, 600) << "]";
   return why.str();
@@ -336,27 +388,13 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
   }
   int status = g.wait_exit(RUN_LIMIT_MS);
   if (status == -1) return "not ended after " + std::to_string(RUN_LIMIT_MS) + " ms";
+  if (!started && c.plays)
+    return "it did not start; it must play: status " + std::to_string(status) + " stderr [" +
+           g.err() + "]";
   if (!started || status != 0) return font_refusal_fault(status, g.out(), g.err(), c);
   if (!g.out().empty() || (g.err() != "" && g.err() != "Shit\n"))
     return "stdout [" + g.out() + "] stderr [" + g.err() + "]";
   return "";
-}
-
-// The SDL 1.2 libraries a font case runs on: the system's, and sdl12-compat from its side
-// folder where that is installed beside it. Under the sanitizers sdl12-compat runs without the
-// leak check, which the system library's runs keep for our code: SDL 2 under it leaves libdbus's
-// buffers and a block of Mesa's driver (brought in by its window), unloaded by the time leaks
-// are listed, so that only a full unwinding of every allocation, too slow here, could name it.
-std::vector<std::pair<std::string, std::vector<std::string>>> sdl_libraries() {
-  std::vector<std::pair<std::string, std::vector<std::string>>> libs = {
-      {"the system's SDL 1.2", {"LD_LIBRARY_PATH"}}};
-  if (access(NORVU_SDL12COMPAT_DIR "/libSDL-1.2.so.0", R_OK) == 0) {
-    std::vector<std::string> env = {"LD_LIBRARY_PATH=" NORVU_SDL12COMPAT_DIR};
-    if (const char *asan = getenv("ASAN_OPTIONS"))
-      env.push_back(std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0");
-    libs.push_back({"sdl12-compat", env});
-  }
-  return libs;
 }
 
 // Every case on every library, several at a time, each worker with an X server of its own.
@@ -368,7 +406,7 @@ void expect_font_outcomes(const std::vector<font_case> &table) {
     thread_local xserver x;
     thread_local bool up = x.start();
     faults[i] = up ? font_fault(x, table[i / libs.size()], libs[i % libs.size()].second)
-                   : "Xvfb did not start: " + x.log;
+                   : xvfb_failure(x);
   });
   for (size_t i = 0; i < runs; i++)
     EXPECT_EQ(faults[i], "") << table[i / libs.size()].name << ", on "
@@ -388,14 +426,14 @@ TEST(HostileFiles, DamagedPngsAreRefused) {
   std::vector<hostile> t;
   add_damaged_pngs(t, BLOCKS);
   add_damaged_pngs(t, BACK);
-  expect_outcomes(t);
+  expect_outcomes(t, true);
 }
 
 TEST(HostileFiles, PicturesTooBigForSdlAreRefusedFromTheirHeader) {
   std::vector<hostile> t;
   add_oversized(t, BLOCKS);
   add_oversized(t, BACK);
-  expect_outcomes(t);
+  expect_outcomes(t, true);
 }
 
 TEST(HostileFiles, OtherFormatsUnderThePngNamesAreRefused) {
@@ -470,6 +508,19 @@ TEST(HostileFonts, GlyphsDrawnOutsideTheirSurfaceAreRefused) {
   expect_font_outcomes(t);
 }
 
+// A font that would draw one pair of the game's characters outside the text's surface, and no
+// other: refused with the line of the size that draws the pair, whichever way round the
+// digits come; a pair of the title's letters that the title never draws leaves it playing.
+TEST(HostileFonts, FontsUnsafeForOnePairAreRefusedAtTheSizeThatDrawsIt) {
+  std::vector<font_case> t;
+  for (const pair_font &f : fonts_unsafe_for_one_pair(read_asset(FONT))) {
+    ASSERT_FALSE(f.content.empty()) << f.name << ": the shipped font has not the glyphs to change";
+    t.push_back({FONT + " with " + f.name, f.content, !f.line.empty(),
+                 f.line.substr(0, f.line.find('#')), f.line.empty(), f.line});
+  }
+  expect_font_outcomes(t);
+}
+
 /* ---- Displays that cannot show a window. */
 
 // The launcher from its template, in dir/bin, over a link to the game; its data folder is dir.
@@ -501,7 +552,7 @@ bool only_library_lines(const std::string &err) {
 // started directly or through the launcher. An empty DISPLAY is the launcher's to refuse.
 TEST(HostileStart, UnusableDisplaysEndWithOneLine) {
   xserver x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+  ASSERT_TRUE(x.start()) << xvfb_failure(x);
   const std::string video = "Could not get video mode 200x450: SDL's video driver ";
   const std::string launcher_line = "norvu: needs a graphical display";
   const struct {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/state.h"
@@ -19,6 +20,9 @@ int XCloseDisplay(Display *);
 int XKillClient(Display *, unsigned long);
 int XDestroyWindow(Display *, unsigned long);
 int XSync(Display *, int);
+int XQueryTree(Display *, unsigned long, unsigned long *, unsigned long *, unsigned long **,
+               unsigned int *);
+int XFree(void *);
 }
 
 namespace {
@@ -69,14 +73,12 @@ struct loads {
 };
 void PrintTo(const loads &c, std::ostream *os) { *os << c.name; }
 
-struct StillLoads : ::testing::TestWithParam<loads> {};
+struct StillLoads : on_xvfb<::testing::TestWithParam<loads>> {};
 
 TEST_P(StillLoads, PlaysAndEndsWithStatusZeroOnQ) {
   const loads &c = GetParam();
   scratch_dir dir;
   dir.write(c.file, c.content);
-  xserver x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   game g(x, dir.path);
   ASSERT_TRUE(g.start());
   EXPECT_EQ(play_one_lock(g), "");
@@ -106,20 +108,25 @@ struct closed_streams {
 };
 void PrintTo(const closed_streams &c, std::ostream *os) { *os << c.name; }
 
-struct ClosedStreams : ::testing::TestWithParam<closed_streams> {};
+// Each case runs with SDL_VIDEODRIVER unset and set to x11. Unset, SDL's driver is chosen with
+// standard output muted, and that copy takes a free descriptor 2 while the X connection opens;
+// named, nothing is muted, and a free descriptor 2 would be the X connection itself.
+struct ClosedStreams
+    : on_xvfb<::testing::TestWithParam<std::tuple<closed_streams, std::string>>> {};
 
 TEST_P(ClosedStreams, EndAsWithThemOpen) {
-  const closed_streams &c = GetParam();
+  const closed_streams &c = std::get<0>(GetParam());
+  const std::string &driver = std::get<1>(GetParam());
   scratch_dir dir;
   if (c.content.empty())
     dir.remove(c.file);
   else
     dir.write(c.file, c.content);
-  xserver x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   game g(x, dir.path);
+  std::vector<std::string> env;
+  if (!driver.empty()) env.push_back("SDL_VIDEODRIVER=" + driver);
   ASSERT_TRUE(
-      g.start({}, {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirect, NORVU_BINARY}));
+      g.start(env, {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirect, NORVU_BINARY}));
   if (c.status == 0)
     EXPECT_EQ(play_one_lock(g), "");
   else
@@ -135,14 +142,20 @@ TEST_P(ClosedStreams, EndAsWithThemOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     HostileStart, ClosedStreams,
-    ::testing::Values(
-        closed_streams{"StderrClosedFontMissing", "2>&-", false, true, "pakenham.ttf", "", 1},
-        closed_streams{"StderrClosedBackWithAWarning", "2>&-", false, true, "back.png",
-                       with_warning("back.png"), 0},
-        closed_streams{"StdoutClosedBackMissing", ">&-", true, false, "back.png", "", 1},
-        closed_streams{"AllThreeClosedBlocksWithAWarning", "<&- >&- 2>&-", true, true, "blocks.png",
-                       with_warning("blocks.png"), 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            closed_streams{"StderrClosedFontMissing", "2>&-", false, true, "pakenham.ttf", "", 1},
+            closed_streams{"StderrClosedBackWithAWarning", "2>&-", false, true, "back.png",
+                           with_warning("back.png"), 0},
+            closed_streams{"StdoutClosedBackMissing", ">&-", true, false, "back.png", "", 1},
+            closed_streams{"AllThreeClosedBlocksWithAWarning", "<&- >&- 2>&-", true, true,
+                           "blocks.png", with_warning("blocks.png"), 0}),
+        ::testing::Values("", "x11")),
+    [](const auto &info) {
+      const std::string &driver = std::get<1>(info.param);
+      return std::string(std::get<0>(info.param).name) +
+             (driver.empty() ? "_DriverUnset" : "_Driver" + driver);
+    });
 
 /* ---- The wipe of a see-through well. */
 
@@ -154,15 +167,13 @@ int left_behind(const picture &p, const picture &start) {
          differing(p, start, 140, 0, WELL_W - 140, 80, QUANT).count;
 }
 
-struct SeeThroughWell : ::testing::TestWithParam<loads> {};
+struct SeeThroughWell : on_xvfb<::testing::TestWithParam<loads>> {};
 
 // Hard drops without a move stack the pieces in the middle until one does not fit. The next
 // game's well must be the start screen's again, the new piece aside.
 TEST_P(SeeThroughWell, NextGameStartsOnAWipedWell) {
   scratch_dir dir;
   dir.write("back.png", GetParam().content);
-  xserver x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   game g(x, dir.path);
   ASSERT_TRUE(g.start());
   ASSERT_TRUE(g.find_window()) << "no window; stdout [" << g.out() << "] stderr [" << g.err()
@@ -207,21 +218,26 @@ struct grey_case {
   const char *name;
   std::string file;  // blocks.png or back.png
   int depth;
+  int key16 = -1;  // at 16 bits, the transparent level, when not 200 * 257
 };
 void PrintTo(const grey_case &c, std::ostream *os) { *os << c.name; }
 
-// Levels that use the whole range of the depth, in bands; the key is one of them. At 16 bits
-// each level is an 8-bit one times 257, so that the 8 bits SDL keeps tell the levels apart.
-std::vector<uint16_t> grey_levels(int w, int h, int depth, int &key) {
+// Every level of the depth, one after the other along the rows (a tile's 20 x 20 pixels hold
+// all 256), so that the key is among them. At 16 bits each level is an 8-bit one times 257, so
+// that the 8 bits SDL keeps tell the levels apart, but for the one whose high byte is key16's,
+// which is key16 itself.
+std::vector<uint16_t> grey_levels(int w, int h, int depth, int key16, int &key) {
   int top = depth == 16 ? 255 : (1 << depth) - 1;
+  if (depth == 16 && key16 < 0) key16 = 200 * 257;
   std::vector<uint16_t> levels(static_cast<size_t>(w) * h);
   for (int y = 0; y < h; y++) {
     for (int x = 0; x < w; x++) {
-      int v = (x / 3 + y / 4) % (top + 1);
-      levels[static_cast<size_t>(y) * w + x] = static_cast<uint16_t>(depth == 16 ? v * 257 : v);
+      int v = (x + y * 20) % (top + 1);
+      if (depth == 16) v = v == key16 >> 8 ? key16 : v * 257;
+      levels[static_cast<size_t>(y) * w + x] = static_cast<uint16_t>(v);
     }
   }
-  key = depth == 16 ? 200 * 257 : (top * 2 + 2) / 3;
+  key = depth == 16 ? key16 : (top * 2 + 2) / 3;
   return levels;
 }
 
@@ -245,7 +261,7 @@ picture run_with(const std::vector<std::pair<std::string, std::string>> &files, 
   xserver x;
   picture p;
   if (!x.start()) {
-    fault = "Xvfb did not start: " + x.log;
+    fault = xvfb_failure(x);
     return p;
   }
   game g(x, dir.path);
@@ -278,7 +294,7 @@ TEST_P(GreyWithKey, LooksAsTheSamePictureStoredAsRgba) {
   const grey_case &c = GetParam();
   bool tiles = c.file == "blocks.png";
   int w = tiles ? 140 : WELL_W, h = tiles ? 20 : WELL_H, key = 0;
-  std::vector<uint16_t> levels = grey_levels(w, h, c.depth, key);
+  std::vector<uint16_t> levels = grey_levels(w, h, c.depth, c.key16, key);
   // A tile's black is see-through anyway: with two levels, white must be the one that shows.
   if (tiles && c.depth == 1) key = 0;
   if (tiles) {  // seven tiles alike: the first one's pattern again and again
@@ -318,35 +334,64 @@ INSTANTIATE_TEST_SUITE_P(
                       grey_case{"Back16", "back.png", 16}, grey_case{"Blocks1", "blocks.png", 1},
                       grey_case{"Blocks2", "blocks.png", 2}, grey_case{"Blocks4", "blocks.png", 4},
                       grey_case{"Blocks8", "blocks.png", 8},
-                      grey_case{"Blocks16", "blocks.png", 16}),
+                      grey_case{"Blocks16", "blocks.png", 16},
+                      // Keys whose two bytes differ: the key is the high byte, as the pixels'.
+                      grey_case{"Back16KeyC800", "back.png", 16, 0xc800},
+                      grey_case{"Back16Key00C8", "back.png", 16, 0x00c8},
+                      grey_case{"Blocks16KeyC800", "blocks.png", 16, 0xc800},
+                      grey_case{"Blocks16Key00C8", "blocks.png", 16, 0x00c8}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A 16-bit RGB well keyed on magenta, with a band in the colour whose high bytes are the key's
-// low bytes: the magenta squares see-through and the band opaque, as in the RGBA picture.
+// A 16-bit RGB well keyed on the colour of its see-through squares, with a band in the colour
+// whose high bytes are the key's low bytes: the keyed squares see-through and the band opaque,
+// as in the RGBA picture. Each channel's low byte is its high byte xor low_xor: with 0xc8, the
+// key (200, 0, 200) is stored as 0xc800, 0x00c8, 0xc800, one byte of each channel 0.
 TEST(HostileFiles, SixteenBitColourKeyLooksAsTheSamePictureStoredAsRgba) {
-  rgba_picture pic = chequered_well();
-  for (int y = 100; y < 140; y++) {
-    for (int x = 0; x < WELL_W; x++) {
-      uint8_t *p = &pic.px[(static_cast<size_t>(y) * WELL_W + x) * 4];
-      p[0] = 255 ^ 0x5a;
-      p[1] = 0 ^ 0x5a;
-      p[2] = 255 ^ 0x5a;
-      p[3] = 255;
+  const struct {
+    const char *name;
+    uint8_t r, g, b, low_xor;
+  } keys[] = {{"magenta", 255, 0, 255, 0x5a}, {"c800-00c8-c800", 200, 0, 200, 0xc8}};
+  for (const auto &k : keys) {
+    SCOPED_TRACE(k.name);
+    rgba_picture pic = chequered_well();
+    for (int y = 0; y < WELL_H; y++) {
+      for (int x = 0; x < WELL_W; x++) {
+        uint8_t *p = &pic.px[(static_cast<size_t>(y) * WELL_W + x) * 4];
+        bool band = y >= 100 && y < 140;
+        if (!band && p[3] != 0) continue;
+        p[0] = band ? k.r ^ k.low_xor : k.r;
+        p[1] = band ? k.g ^ k.low_xor : k.g;
+        p[2] = band ? k.b ^ k.low_xor : k.b;
+        p[3] = band ? 255 : 0;
+      }
     }
+    std::string fault;
+    picture seen =
+        run_with({{"back.png", keyed_rgb16_png(pic, k.r, k.g, k.b, k.low_xor)}}, false, fault);
+    ASSERT_GT(seen.w, 0) << "with the 16-bit picture: " << fault;
+    picture expected = run_with({{"back.png", rgba_png(pic)}}, false, fault);
+    ASSERT_GT(expected.w, 0) << "with the RGBA picture: " << fault;
+    save_screenshot(seen, std::string("rgb16-key-") + k.name);
+    box off = differing(seen, expected, 0, 0, WELL_W, WELL_H, QUANT);
+    EXPECT_EQ(off.count, 0) << "pixels off the RGBA picture's: " << show(off);
   }
-  std::string fault;
-  picture seen = run_with({{"back.png", keyed_rgb16_png(pic, 255, 0, 255)}}, false, fault);
-  ASSERT_GT(seen.w, 0) << "with the 16-bit picture: " << fault;
-  picture expected = run_with({{"back.png", rgba_png(pic)}}, false, fault);
-  ASSERT_GT(expected.w, 0) << "with the RGBA picture: " << fault;
-  save_screenshot(seen, "rgb16-key");
-  box off = differing(seen, expected, 0, 0, WELL_W, WELL_H, QUANT);
-  EXPECT_EQ(off.count, 0) << "pixels off the RGBA picture's: " << show(off);
 }
 
 /* ---- The X display or the window lost. */
 
-enum x_loss { SERVER_KILLED, CLIENT_KILLED, WINDOW_DESTROYED };
+// The window SDL draws into is a child of the top-level one on the classic SDL 1.2, the
+// top-level one itself on sdl12-compat: INNER_WINDOW_DESTROYED destroys that one alone.
+enum x_loss { SERVER_KILLED, CLIENT_KILLED, WINDOW_DESTROYED, INNER_WINDOW_DESTROYED };
+
+// The first child of the game's top-level window, or that window when it has none.
+unsigned long drawn_window(const game &g) {
+  unsigned long root = 0, parent = 0, *children = nullptr, found = g.window;
+  unsigned int count = 0;
+  if (XQueryTree(g.x.dpy, g.window, &root, &parent, &children, &count) && count > 0)
+    found = children[0];
+  if (children) XFree(children);
+  return found;
+}
 
 struct lost_x {
   const char *name;
@@ -355,15 +400,16 @@ struct lost_x {
 };
 void PrintTo(const lost_x &c, std::ostream *os) { *os << c.name; }
 
-struct LostX : ::testing::TestWithParam<lost_x> {};
+struct LostX : on_xvfb<::testing::TestWithParam<lost_x>> {};
 
 // However the display or the window goes, at the start screen or in a game, the game ends at
-// once with status 1 and one line of its own, never spinning on the dead connection.
+// once with status 1 and one line of its own, never spinning on the dead connection. At the
+// start screen the game draws nothing that an X error could answer: only the watch of the
+// window's destruction ends it there (sdl12-compat's SDL 2 may meet the window's absence
+// first, with an X error of its own request).
 TEST_P(LostX, EndsWithOneLineAndStatusOne) {
   const lost_x &c = GetParam();
   scratch_dir dir;
-  xserver x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   game g(x, dir.path);
   ASSERT_TRUE(g.start());
   ASSERT_TRUE(g.find_window()) << "no window; stdout [" << g.out() << "] stderr [" << g.err()
@@ -382,7 +428,7 @@ TEST_P(LostX, EndsWithOneLineAndStatusOne) {
     if (c.how == CLIENT_KILLED)
       XKillClient(x.dpy, g.window);
     else
-      XDestroyWindow(x.dpy, g.window);
+      XDestroyWindow(x.dpy, c.how == INNER_WINDOW_DESTROYED ? drawn_window(g) : g.window);
     XSync(x.dpy, 0);
   }
   int status = g.wait_exit(5000);
@@ -395,7 +441,7 @@ TEST_P(LostX, EndsWithOneLineAndStatusOne) {
   bool ours = std::any_of(std::begin(lines), std::end(lines),
                           [&](const char *l) { return err.rfind(l, 0) == 0; });
   EXPECT_TRUE(ours && err.find('\n') == err.size() - 1) << "stderr [" << err << "]";
-  if (c.how != WINDOW_DESTROYED) {
+  if (c.how == SERVER_KILLED || c.how == CLIENT_KILLED) {
     EXPECT_EQ(err.rfind(lines[0], 0), 0u) << "stderr [" << err << "]";
   }
 }
@@ -407,7 +453,9 @@ INSTANTIATE_TEST_SUITE_P(
                       lost_x{"ClientKilledAtTheStartScreen", CLIENT_KILLED, false},
                       lost_x{"ClientKilledInAGame", CLIENT_KILLED, true},
                       lost_x{"WindowDestroyedAtTheStartScreen", WINDOW_DESTROYED, false},
-                      lost_x{"WindowDestroyedInAGame", WINDOW_DESTROYED, true}),
+                      lost_x{"WindowDestroyedInAGame", WINDOW_DESTROYED, true},
+                      lost_x{"InnerWindowDestroyedAtTheStartScreen", INNER_WINDOW_DESTROYED, false},
+                      lost_x{"InnerWindowDestroyedInAGame", INNER_WINDOW_DESTROYED, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

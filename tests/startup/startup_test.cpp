@@ -164,7 +164,7 @@ TEST_P(StartUpLine, OnItsStreamAloneWithItsStatus) {
   std::string out, err;
   if (c.status == 0) {
     xserver x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+    ASSERT_TRUE(x.start()) << xvfb_failure(x);
     game g(x, dir.path);
     ASSERT_TRUE(g.start(c.env));
     EXPECT_EQ(play_one_lock(g), "");
@@ -257,14 +257,12 @@ const odd_file odd_files[] = {
     {"BackVeryLarge", png(BACK, [] { return shaded(8000, 8000); }, 1), nullptr, 60000},
 };
 
-struct StillPlays : ::testing::TestWithParam<odd_file> {};
+struct StillPlays : on_xvfb<::testing::TestWithParam<odd_file>> {};
 
 TEST_P(StillPlays, StartsAGameAndEndsWithStatusZeroOnQ) {
   const odd_file &c = GetParam();
   scratch_dir dir;
   c.setup(dir);
-  xserver x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   game g(x, dir.path);
   ASSERT_TRUE(g.start());
   ASSERT_TRUE(g.find_window(c.load_ms))

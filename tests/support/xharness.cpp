@@ -220,6 +220,8 @@ box differing(const picture &a, const picture &b, int x, int y, int w, int h, in
   });
 }
 
+std::string xvfb_failure(const xserver &x) { return "Xvfb did not start: " + x.log; }
+
 std::string show(const box &b) {
   if (b.count == 0) return "none";
   return std::to_string(b.count) + " px in x " + std::to_string(b.x0) + ".." +

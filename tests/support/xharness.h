@@ -4,6 +4,7 @@
 // process it starts is killed when its owner goes.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -91,6 +92,19 @@ struct xserver {
   // Starts Xvfb with one screen of this size and depth and connects to it.
   bool start(int timeout_ms = 15000, const std::string &screen = "640x480x24");
   std::string name() const { return ":" + std::to_string(display); }
+};
+
+// "Xvfb did not start: " and what Xvfb printed: the one report of a private X server that did
+// not come up, given by the fixture below and by the workers that return their fault as text.
+std::string xvfb_failure(const xserver &x);
+
+// The fixture of a test on a private X server x, started in SetUp: a test whose Xvfb does not
+// come up fails there, with xvfb_failure. Base is ::testing::Test, or for a table
+// ::testing::TestWithParam<case>: struct StillLoads : on_xvfb<TestWithParam<loads>> {};
+template <class Base = ::testing::Test>
+struct on_xvfb : Base {
+  xserver x;
+  void SetUp() override { ASSERT_TRUE(x.start()) << xvfb_failure(x); }
 };
 
 // The game running under an xserver from a scratch folder, its two streams kept in files

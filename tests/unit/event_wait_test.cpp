@@ -18,7 +18,7 @@
 #include <signal.h>
 #endif
 
-#include "app/timers.h"
+#include "sys/timers.h"
 #include "game/state.h"
 #include "support/fixture.h"
 #include "sys/event_wait.h"

@@ -136,7 +136,7 @@ struct Wine : ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(game_folder().empty()) << "could not unpack " NORVU_WIN_ZIP;
     end_wine();  // none left over from another test tree's runs, on another X server
-    ASSERT_TRUE(x.start(15000, SCREEN)) << "Xvfb did not start: " << x.log;
+    ASSERT_TRUE(x.start(15000, SCREEN)) << xvfb_failure(x);
   }
   void TearDown() override { end_wine(); }
 
@@ -286,9 +286,10 @@ std::vector<hostile_case> hostile_sample() {
     };
     std::string not_zlib = whole.substr(idat.at + 8, idat.length);
     not_zlib[0] = 0;
-    t.push_back({file + " with its header's checksum wrong", file, bytes(file, flipped(ihdr.at + 12))});
+    t.push_back({file + " with its header's checksum wrong", file,
+                 bytes(file, flipped(ihdr.at + 8 + ihdr.length))});
     t.push_back({file + " with a wrong checksum on its image data", file,
-                 bytes(file, flipped(idat.at + 8 + idat.length / 2))});
+                 bytes(file, flipped(idat.at + 8 + idat.length))});
     t.push_back({file + " with a stream that is not zlib", file,
                  bytes(file, rewrite_chunk(whole, idat.at, not_zlib))});
     t.push_back({file + " with a bad signature", file, bytes(file, flipped(1))});

@@ -1,5 +1,5 @@
 // video_driver.cpp -- SDL brought up on a video driver that shows a window.
-#include "app/video_driver.h"
+#include "sys/video_driver.h"
 
 #include <SDL.h>
 

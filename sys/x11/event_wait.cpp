@@ -1,41 +1,7 @@
-// event_wait.cpp -- the event loop's sleep, on the display's connection and the timers' wake-up.
+// event_wait.cpp -- the event loop's sleep on X11: the window's connection and the timers' eventfd.
 #include "sys/event_wait.h"
 
 #include <SDL.h>
-
-#include <atomic>
-
-#if defined(_WIN32)
-#include <windows.h>
-
-// An auto-reset event that the timers set; null: the wait does nothing.
-static std::atomic<HANDLE> wake_handle{nullptr};
-
-void open_event_wait() { wake_handle.store(CreateEventW(nullptr, FALSE, FALSE, nullptr)); }
-
-void wait_for_event() {
-  HANDLE wake = wake_handle.load();
-  if (wake == nullptr) return;
-  for (;;) {
-    SDL_PumpEvents();
-    SDL_Event next;
-    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) != 0) return;
-    // The window's messages come to this thread's queue. MWMO_INPUTAVAILABLE also ends the
-    // wait for messages that SDL's pump saw and left there, not only for new ones.
-    DWORD woke = MsgWaitForMultipleObjectsEx(1, &wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (woke == WAIT_FAILED) {
-      wake_handle.store(nullptr);  // SDL_WaitEvent's own loop from now on
-      return;
-    }
-  }
-}
-
-void wake_event_wait() {
-  HANDLE wake = wake_handle.load();
-  if (wake != nullptr) SetEvent(wake);
-}
-
-#elif defined(NORVU_X11)
 #include <SDL_syswm.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -45,6 +11,7 @@ void wake_event_wait() {
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -164,14 +131,3 @@ void wake_event_wait() {
   ssize_t put = write(fd, &one, sizeof one);
   (void)put;
 }
-
-#else
-
-// Where SDL gives nothing to watch (the web build has a wait of its own), SDL_WaitEvent waits.
-void open_event_wait() {}
-
-void wait_for_event() {}
-
-void wake_event_wait() {}
-
-#endif

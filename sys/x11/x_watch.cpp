@@ -1,7 +1,7 @@
-// x_watch.cpp -- ends the game at once when its X display or its window goes away.
-#include "app/x_watch.h"
+// x_watch.cpp -- ends the game at once when its X display or its window goes away, through
+// Xlib's own handlers.
+#include "sys/x_watch.h"
 
-#ifdef NORVU_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -46,7 +46,15 @@ void watch_x_display() {
   XSetIOErrorHandler(lost_display);
   XSetErrorHandler(x_error);
   // A window destroyed by another client makes no error while nothing is drawn into it: only
-  // its DestroyNotify tells, which SDL hands on as a window manager event.
+  // its DestroyNotify tells, which SDL hands on as a window manager event. The classic SDL 1.2
+  // draws into a child of its top-level window and asks for no such event on it: the child
+  // alone destroyed would go unseen until the next draw. The events SDL chose are kept.
+  if (info.info.x11.lock_func != nullptr) info.info.x11.lock_func();
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(info.info.x11.display, game_window, &attributes))
+    XSelectInput(info.info.x11.display, game_window,
+                 attributes.your_event_mask | StructureNotifyMask);
+  if (info.info.x11.unlock_func != nullptr) info.info.x11.unlock_func();
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
@@ -58,10 +66,3 @@ void note_window_event(const SDL_Event *event) {
     end_with("The game's window was destroyed\n");
 }
 
-#else
-
-void watch_x_display() {}
-
-void note_window_event(const SDL_Event *) {}
-
-#endif
