@@ -18,6 +18,7 @@
 #include "gfx/sprites.h"
 #include "gfx/status.h"
 #include "gfx/text_fit.h"
+#include "sys/event_wait.h"
 #include "sys/fail.h"
 #include "sys/video_driver.h"
 #include "sys/x_visual.h"
@@ -98,6 +99,7 @@ void start_up() {
   }
   SDL_WM_SetCaption("Norvu", nullptr);
   watch_x_display();
+  open_event_wait();
   board_origin.x = 0;
   board_origin.y = 0;
 
@@ -124,7 +126,11 @@ void start_up() {
 
 void run_event_loop() {
   SDL_Event event;
-  while (SDL_WaitEvent(&event)) {
+  for (;;) {
+    // SDL_WaitEvent alone would look at the queue every 10 ms: this sleeps until an event is
+    // queued, and SDL_WaitEvent then takes it at once.
+    wait_for_event();
+    if (!SDL_WaitEvent(&event)) return;
     if (event.type == SDL_QUIT) return;
     if (event.type == SDL_SYSWMEVENT) note_window_event(&event);
     // The window was uncovered: not every SDL 1.2 repaints it from its own copy.

@@ -4,7 +4,8 @@
 # Its libraries: SDL 1.2 with that back-end, SDL_image, SDL_ttf, libpng, FreeType and zlib, all
 # static, from the prefix tools/web-libs.sh builds (NORVU_WEB_PREFIX). SDL is libSDL12.a there:
 # emcc reads -lSDL as its own JavaScript SDL, which is another library.
-set(NORVU_PLATFORM_SOURCES sys/null/x_watch.cpp sys/null/fail_box.cpp sys/null/x_visual.cpp)
+set(NORVU_PLATFORM_SOURCES sys/null/x_watch.cpp sys/null/fail_box.cpp sys/null/x_visual.cpp
+  sys/null/event_wait.cpp)
 set(NORVU_PLATFORM_LIBS "")
 set(NORVU_WEB_PREFIX "" CACHE PATH "The web libraries' prefix (tools/web-libs.sh)")
 if(NOT EXISTS ${NORVU_WEB_PREFIX}/lib/libSDL12.a)

@@ -2,7 +2,8 @@
 # (cmake/mingw-w64-x86_64.cmake; included by CMakeLists.txt before the core library is defined).
 # A fatal line with no console to go to is shown in a message box; SDL's own events tell of a
 # window that goes away, so there is no X display to watch.
-set(NORVU_PLATFORM_SOURCES sys/windows/fail_box.cpp sys/null/x_watch.cpp sys/null/x_visual.cpp)
+set(NORVU_PLATFORM_SOURCES sys/windows/fail_box.cpp sys/null/x_watch.cpp sys/null/x_visual.cpp
+  sys/windows/event_wait.cpp)
 set(NORVU_PLATFORM_LIBS "")
 # A static archive before an import library (set here: the platform files replace a
 # toolchain's choice). MinGW's sysroot holds both libz.a and libz.dll.a, and the import

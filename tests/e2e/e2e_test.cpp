@@ -1,6 +1,7 @@
 // e2e_test.cpp -- the real norvu under Xvfb: the start screen, both ways out, a game starting,
 // games played to their end, the held arrow key, wrap mode switched between games and pieces
-// carried through the side walls.
+// carried through the side walls, and every key of a burst answered, sent right after an update
+// or as gravity steps.
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
@@ -125,6 +126,13 @@ struct Norvu : on_xvfb<> {
   // Waits for the picture to show something other than `from`.
   bool changes_from(const picture &from, int timeout_ms, picture *out = nullptr) {
     return g.wait_for([&](const picture &p) { return differs(p, from); }, timeout_ms, out);
+  }
+
+  // Waits for gravity's next step: the falling piece of an empty well one row lower than in
+  // `from`. The picture of that step goes to out.
+  bool next_step(const picture &from, picture *out) {
+    int y = off_background(from).y0;
+    return g.wait_for([&](const picture &p) { return off_background(p).y0 > y; }, 2000, out);
   }
 
   // Whether a game is still in progress, seen from outside: Left moves the piece or, when it
@@ -429,6 +437,96 @@ TEST_F(Norvu, WrapModeCarriesPiecesThroughTheSideWalls) {
     SCOPED_TRACE("the settled piece and the falling one, through the right wall");
     across_the_seam(p);
   }
+  quit_with_q();
+}
+
+// Every key of a burst arrives, and before the gravity step after the one it was sent at: a key
+// left waiting in SDL's queue or in Xlib's while the game sleeps would show only when the next
+// tick woke it. A burst sent right after a gravity step's update comes while the game has
+// nothing else to wake it for 500 ms, its keys each right after the update of the key before;
+// one sent 470 ms after a step meets the next tick. The keys go 8 ms apart, as a player's
+// fastest never come closer: SDL takes a release and a press of the same key less than 2 ms
+// apart for the server's own key repeat and drops both, and SDL 2 (under sdl12-compat) merges
+// key events that carry the same server time. In wrap mode, with the piece starting in columns
+// 3 to 6 and no burst taking it more than 3 columns from there, no move is refused, and each
+// burst's last key is the first to bring the piece to its column.
+TEST_F(Norvu, EveryKeyOfABurstArrivesBeforeTheNextGravityStep) {
+  struct burst {
+    const char *what;
+    int after_step_ms;  // how long after a gravity step's picture the keys go
+    std::vector<std::string> keys;
+    int shift;          // columns the burst moves the piece, right positive
+    int downs;          // rows it moves the piece down
+    int steps;          // gravity steps it may take to show: 1 when it meets a tick
+  };
+  const std::vector<burst> bursts = {
+      {"one key right after an update", 0, {"Left"}, -1, 0, 0},
+      {"keys right after an update", 0, {"Right", "Down", "Right", "Down", "Right"}, 3, 2, 0},
+      {"a run of one key as gravity steps", 470, std::vector<std::string>(5, "Left"), -5, 0, 1},
+      {"keys as gravity steps", 470, {"Down", "Right", "Left", "Right", "Down", "Right"}, 2, 2, 1},
+      {"one key as gravity steps", 470, {"Right"}, 1, 0, 1},
+  };
+  ASSERT_TRUE(g.key("Return"));
+  picture p;
+  ASSERT_TRUE(g.wait_for([](const picture &q) { return fresh_piece(off_background(q)); }, 5000, &p))
+      << "no game; off the background: " << show(off_background(p));
+  int x_want = off_background(p).x0;
+  for (const burst &b : bursts) {
+    SCOPED_TRACE(b.what);
+    ASSERT_TRUE(next_step(p, &p)) << "no gravity step from " << show(off_background(p));
+    int y_step = off_background(p).y0;
+    int64_t stepped = now_ms();
+    if (b.after_step_ms > 0) sleep_ms(b.after_step_ms);
+    int64_t sending = now_ms();
+    ASSERT_TRUE(g.keys(b.keys, 8));
+    int64_t sent = now_ms();
+    x_want += 20 * b.shift;
+    bool moved = g.wait_for([&](const picture &q) {
+      box piece = off_background(q);
+      return piece.x0 == x_want && piece.y0 >= y_step + 20 * b.downs;
+    }, 3000, &p);
+    ASSERT_TRUE(moved) << "the piece stands at " << show(off_background(p)) << ", not at x "
+                       << x_want << " and " << b.downs << " rows below y " << y_step;
+    EXPECT_LE(off_background(p).y0, y_step + 20 * (b.downs + b.steps))
+        << "the keys showed only with a later gravity step: " << show(off_background(p))
+        << ", step at y " << y_step << "; keys sent " << sending - stepped << " to "
+        << sent - stepped << " ms after the step was seen, shown at " << now_ms() - stepped;
+  }
+  // Nothing is left over: no stray move comes with the next step.
+  ASSERT_TRUE(next_step(p, &p));
+  EXPECT_EQ(off_background(p).x0, x_want) << show(off_background(p));
+  quit_with_q();
+}
+
+// A held arrow while gravity runs: the piece repeats to the wall, stays there through gravity's
+// steps while the key is still held (wrap mode on: a held arrow does not cross the wall), and
+// the other arrow held then carries it to the other wall.
+TEST_F(Norvu, AnArrowHeldWhileGravityRunsRepeatsToTheWallAndStaysThere) {
+  ASSERT_TRUE(g.key("Return"));
+  picture p;
+  ASSERT_TRUE(g.wait_for([](const picture &q) { return fresh_piece(off_background(q)); }, 5000, &p))
+      << "no game; off the background: " << show(off_background(p));
+  for (const char *arrow : {"Right", "Left"}) {
+    SCOPED_TRACE(arrow);
+    bool right = arrow == std::string("Right");
+    auto at_wall = [&](const picture &q) {
+      box b = off_background(q);
+      return b.count > 0 && (right ? b.x1 == WELL_W : b.x0 == 0);
+    };
+    int y_pressed = off_background(p).y0;
+    ASSERT_TRUE(g.key_down(arrow));
+    bool there = g.wait_for(at_wall, 3000, &p);
+    EXPECT_TRUE(there) << "held " << arrow << " left the piece at " << show(off_background(p));
+    // Held on through two gravity steps.
+    for (int step = 0; step < 2 && there; step++) {
+      ASSERT_TRUE(next_step(p, &p));
+      EXPECT_TRUE(at_wall(p)) << "after a step with the key held: " << show(off_background(p));
+    }
+    EXPECT_GT(off_background(p).y0, y_pressed) << "gravity did not run while the key was held";
+    ASSERT_TRUE(g.key_up(arrow));
+  }
+  ASSERT_TRUE(next_step(p, &p));
+  EXPECT_EQ(off_background(p).x0, 0) << "moved after the release: " << show(off_background(p));
   quit_with_q();
 }
 
