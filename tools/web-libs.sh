@@ -4,8 +4,8 @@
 # with our browser back-end (sys/web/) in place of its threads, timers' thread and video
 # drivers, SDL_image (PNG only) and SDL_ttf. The prefix is reused while the tarballs, this
 # recipe, the back-end and the compiler are unchanged.
-# Usage: tools/web-libs.sh PREFIX   (tarballs from $NORVU_WIN_SOURCES, default
-#   ../shared/win-sources, pinned by tools/win-sources.sha256 and tools/web-sources.sha256)
+# Usage: tools/web-libs.sh PREFIX   (tarballs from win_sources, tools/facts.sh: the Windows
+#   build's folder, pinned by tools/win-sources.sha256 and tools/web-sources.sha256)
 # SDL is installed as libSDL12.a: emcc takes -lSDL for its own JavaScript SDL.
 set -eu
 prefix=${1:?usage: tools/web-libs.sh PREFIX}
@@ -15,8 +15,8 @@ sources=${NORVU_WIN_SOURCES:-}
 [ -z "$sources" ] || [ ! -d "$sources" ] || sources=$(cd "$sources" && pwd)
 cd "$(dirname "$0")/.."
 root=$(pwd)
-: "${sources:=$root/../shared/win-sources}"
-. tools/facts.sh  # jobs
+. tools/facts.sh  # jobs, win_sources
+: "${sources:=$root/$win_sources}"
 die() { echo "web-libs.sh: $*" >&2; exit 1; }
 
 # Debian's emcc runs its JavaScript tools with the node on PATH, which finds Debian's node

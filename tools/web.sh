@@ -3,8 +3,8 @@
 # Debian's emscripten (the web preset, build-web/game), and the site in build-web/site: the
 # page, the module (norvu.js, norvu.wasm), the three data files, the icon, the notices and
 # Norvu's source tarball, the same bytes from any checkout or unpacked tarball of one commit.
-# Usage: tools/web.sh [--tests]   (tarballs from $NORVU_WIN_SOURCES, default
-#   ../shared/win-sources). --tests also makes build-web/host, where the browser tests run
+# Usage: tools/web.sh [--tests]   (tarballs from win_sources, tools/facts.sh, as the Windows
+#   build takes them). --tests also makes build-web/host, where the browser tests run
 #   (the web-browser presets; tools/run-tests.sh, phase web).
 set -eu
 tests=0
