@@ -103,6 +103,11 @@ void wait_for_event() {
       if (lock_display != nullptr) lock_display();
       int queued = XEventsQueued(display, QueuedAfterFlush);
       if (unlock_display != nullptr) unlock_display();
+      // The classic SDL 1.2 lets go of the display with an XSync, a round trip of its own:
+      // an event that came in meanwhile (the window's DestroyNotify, say) is read already and
+      // waits in Xlib's queue, and the connection stays silent. Only Xlib's count is asked
+      // here, which reads and sends nothing, so the guard is not taken again.
+      if (queued == 0) queued = XEventsQueued(display, QueuedAlready);
       if (queued > 0) continue;
       watched[1].fd = ConnectionNumber(display);
     }
