@@ -9,7 +9,6 @@ const test = require('node:test');
 const assert = require('node:assert');
 const s = require('./support.js');
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const PANEL_Y = 428;
 // The panel's texts are drawn by the pinned FreeType and SDL_ttf on the page and by Debian's
 // natively, as the title is: Debian 12's draw one or two of their pixels otherwise.
@@ -66,12 +65,29 @@ test('a row cleared, and the panel', async () => {
     for (let n = 0; n < 60; n++) {
       await s.wait_screen(page, (now) => s.piece_cells(s.taken_cells(now, empty), settled).length === 4, 5000);
 
-      // Its shapes, turn by turn; four turns bring it back.
+      // Its shapes, turn by turn; four turns bring it back. Each key is followed by the screen
+      // that shows its move (a busy machine may take long to answer), or by the time a move
+      // would have taken: the square turns into itself, and a piece stopped by the wall or the
+      // pile does not move.
+      const pressed = async (k, moved) => {
+        const before = await piece_now(settled);
+        await page.keyboard.press(k);
+        try {
+          await s.wait_screen(page, (now) => moved(before, s.piece_cells(s.taken_cells(now, empty), settled)), 2000);
+        } catch (e) { /* refused: the piece stays */ }
+      };
+      const turned = (a, b) => b.length === 4 && JSON.stringify(shape(a)) !== JSON.stringify(shape(b));
+      const shifted = (a, b) => b.length === 4 && s.left_col(a) !== s.left_col(b);
       const seen = [];
+      const first = shape(await piece_now(settled));
+      const square = first.every((c) => c[0] < 2 && c[1] < 2);
       for (let r = 0; r < 4; r++) {
+        if (square) {
+          seen.push(first);
+          continue;
+        }
         seen.push(shape(await piece_now(settled)));
-        await page.keyboard.press('ArrowUp');
-        await sleep(40);
+        await pressed('ArrowUp', turned);
       }
       let best = null;
       const start = await piece_now(settled);
@@ -84,15 +100,11 @@ test('a row cleared, and the panel', async () => {
         }
       }
       const now_r = seen.findIndex((c) => JSON.stringify(c) === JSON.stringify(shape(start)));
-      for (let i = 0; i < (best.r - Math.max(now_r, 0) + 4) % 4; i++) {
-        await page.keyboard.press('ArrowUp');
-        await sleep(40);
-      }
+      for (let i = 0; !square && i < (best.r - Math.max(now_r, 0) + 4) % 4; i++) await pressed('ArrowUp', turned);
       for (let tries = 0; tries < 12; tries++) {
         const at = s.left_col(await piece_now(settled));
         if (at === best.col) break;
-        await page.keyboard.press(at > best.col ? 'ArrowLeft' : 'ArrowRight');
-        await sleep(40);
+        await pressed(at > best.col ? 'ArrowLeft' : 'ArrowRight', shifted);
       }
 
       // What the rules make of the piece where it is now, against what the screen then shows.
