@@ -3,7 +3,7 @@
 // where it completes rows or leaves the fewest holes, and dropped with Space. After every drop
 // the well must show exactly the blocks the rules give (the piece locked, full rows removed, the
 // rows above moved down) and the next piece; the panel then shows the count as the native build
-// draws it, 0 after the first lock and 1 after the clearing one.
+// draws it, 0 after the first lock and the rows the clearing one removed after that one.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -54,7 +54,7 @@ test('a row cleared, and the panel', async () => {
   try {
     const page = await s.open_page(browser);
     const empty = await s.start_game(page, server.url);
-    const native0 = s.native('panel-0'), native1 = s.native('panel-1');
+    const native0 = s.native('panel-0');
     const taken = async () => s.taken_cells(await s.screen(page), empty);
     const piece_now = async (settled) => s.piece_cells(await taken(), settled);
 
@@ -127,7 +127,7 @@ test('a row cleared, and the panel', async () => {
       assert.ok(extra.every((c) => !want.has(key(c))) && s.top_row(extra) <= 3, `no new piece at the top: ${s.show(extra)}`);
       settled = expected.settled;
 
-      const panel = s.differing(shown, expected.lines ? native1 : native0, 0, PANEL_Y, s.W, s.H - PANEL_Y);
+      const panel = s.differing(shown, s.native(`panel-${expected.lines}`), 0, PANEL_Y, s.W, s.H - PANEL_Y);
       if (first_lock || expected.lines) {
         console.log(`piece ${n + 1}: ${expected.lines} rows cleared; the panel against the native one: ${JSON.stringify(panel)}`);
         assert.ok(panel.count <= PANEL_SLACK, `the panel after ${expected.lines ? 'the clearing' : 'the first'} lock is not the native one: ${JSON.stringify(panel)}`);

@@ -1,5 +1,6 @@
 // start_screen.cpp -- the native build's pictures as the browser tests compare them: the start
-// screen, and the screen once the status panel shows 0 and 1 cleared rows. Each file holds the
+// screen, and the screen once the status panel shows 0 to 4 cleared rows (a lock clears at
+// most four). Each file holds the
 // screen's 16-bit pixels row by row, two bytes each, low byte first.
 #include <cstdio>
 #include <string>
@@ -36,7 +37,7 @@ int main(int argc, char **argv) {
   }
   std::string prefix = argv[1];
   if (!write_screen(s, prefix + "start.raw")) return 1;
-  for (int n : {0, 1}) {
+  for (int n = 0; n <= 4; n++) {
     draw_status(n, level_for(n));
     if (!write_screen(screen, prefix + "panel-" + std::to_string(n) + ".raw")) return 1;
   }

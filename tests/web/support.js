@@ -114,7 +114,7 @@ async function settled_screen(page, ms, limit = 20000) {
   }
 }
 
-// A picture of the native build (tests/web/start_screen.cpp: start, panel-0, panel-1), 5-6-5
+// A picture of the native build (tests/web/start_screen.cpp: start, panel-0 to panel-4), 5-6-5
 // values.
 function native(name) {
   const b = fs.readFileSync(`${process.env.NORVU_NATIVE}${name}.raw`);
