@@ -50,7 +50,12 @@ function serve(site, port = 0, changes = {}) {
     const ready = () => resolve({
       url: `http://127.0.0.1:${server.address().port}/`,
       requests,
-      close: () => new Promise((done) => server.close(done)),
+      // Ends the connections too: a browser keeps its own open, and a server that waited
+      // for them would wait as long as the browser chose.
+      close: () => new Promise((done) => {
+        server.close(done);
+        server.closeAllConnections();
+      }),
     });
     server.once('error', (e) => {
       if (e.code !== 'EADDRINUSE' || port === 0) return reject(e);

@@ -29,8 +29,9 @@ test('a start-up failure shows its line on the page', async (t) => {
   try {
     await Promise.all(cases.map(async (c) => {
       const server = await s.serve(c.changes);
+      let page = null;
       try {
-        const page = await s.open_page(browser);
+        page = await s.open_page(browser);
         await page.goto(server.url);
         await page.waitForFunction(() => document.body.dataset.ended !== undefined, null, { timeout: 20000 });
         const ended = await page.evaluate(() => document.body.dataset.ended);
@@ -41,6 +42,7 @@ test('a start-up failure shows its line on the page', async (t) => {
         // The line is the game's own, the one it printed.
         assert.ok(page.norvu_console.some((l) => status.endsWith(l)), `${c.name}: ${page.norvu_console}`);
       } finally {
+        if (page) await page.context().close();
         await server.close();
       }
     }));
