@@ -5,7 +5,7 @@
 #include "game/moves.h"
 #include "game/new_game.h"
 #include "game/state.h"
-#include "sys/timers.h"
+#include "game/timers.h"
 
 static void move(int dir) {
   if (dir < 0) move_left();

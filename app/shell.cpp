@@ -1,12 +1,6 @@
 // shell.cpp -- start-up, the event loop and the way out.
 #include "app/shell.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -20,6 +14,7 @@
 #include "gfx/text_fit.h"
 #include "sys/event_wait.h"
 #include "sys/fail.h"
+#include "sys/std_streams.h"
 #include "sys/video_driver.h"
 #include "sys/x_visual.h"
 #include "sys/x_watch.h"
@@ -44,23 +39,6 @@ static void open_font(int points, int (*draws_safely)()) {
 // fit the strip.
 static int font_suits_title() { return font_draws_title() && font_fits_title(); }
 static int font_suits_panel() { return font_draws_panel() && font_fits_panel(); }
-
-// A standard stream started closed leaves its descriptor free, and the next file opened (the X
-// connection, say) would take it: the lines meant for that stream would go into the connection.
-// /dev/null in its place keeps every stream where it belongs.
-static void fill_closed_std_streams() {
-#ifndef _WIN32
-  for (int fd = 0; fd <= 2; fd++) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-      if (null_fd >= 0 && null_fd != fd) {
-        dup2(null_fd, fd);
-        close(null_fd);
-      }
-    }
-  }
-#endif
-}
 
 // The start-up messages of this file, and the pictures' one in load_png_or_fail, are
 // deliberate: each goes to its own stream (standard output for the video mode and the two

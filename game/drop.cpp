@@ -6,9 +6,9 @@
 #include "game/board.h"
 #include "game/pieces.h"
 #include "game/state.h"
+#include "game/timers.h"
 #include "gfx/layers.h"
 #include "gfx/status.h"
-#include "sys/timers.h"
 
 int32_t faster_interval(int32_t interval) {
   return static_cast<int32_t>(interval * SPEED_FACTOR);

@@ -6,8 +6,8 @@
 
 #include "game/pieces.h"
 #include "game/state.h"
+#include "game/timers.h"
 #include "gfx/layers.h"
-#include "sys/timers.h"
 
 void new_game() {
   memset(board, 0, sizeof board);

@@ -1,7 +1,8 @@
 // state.h -- every program-wide variable of the game, and the constants beside them.
 //
-// All state lives here, once. The operations of game/, gfx/, sys/ and app/ read and write these
-// variables directly; nothing else declares a program-wide variable.
+// All state lives here, once. The operations of game/, gfx/ and app/ read and write these
+// variables directly; nothing else declares a program-wide variable. The platform's services in
+// sys/ touch none of them.
 #pragma once
 
 #include <SDL.h>

@@ -3,14 +3,12 @@
 
 #include <SDL.h>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+
+#include "sys/env.h"
+#include "sys/std_streams.h"
+#include "sys/x_display.h"
 
 // Drivers that draw nowhere a player could see a window: text art on the terminal, memory only.
 static const char *const WINDOWLESS[] = {"aalib", "caca", "dummy", "offscreen", "evdev"};
@@ -27,35 +25,6 @@ static int asked_for(const char *wanted, const char *driver) {
   return 0;
 }
 
-// Standard output sent to /dev/null and back: a text-art driver writes its terminal set-up at
-// start and its reset at shutdown there, which must not come out when it is refused. -1 when
-// nothing was moved.
-static int mute_stdout() {
-#ifndef _WIN32
-  fflush(stdout);
-  int saved = dup(STDOUT_FILENO);
-  int null_fd = open("/dev/null", O_WRONLY);
-  if (saved >= 0 && null_fd >= 0 && dup2(null_fd, STDOUT_FILENO) >= 0) {
-    close(null_fd);
-    return saved;
-  }
-  if (null_fd >= 0) close(null_fd);
-  if (saved >= 0) close(saved);
-#endif
-  return -1;
-}
-
-static void unmute_stdout(int saved) {
-#ifndef _WIN32
-  if (saved < 0) return;
-  fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-#else
-  (void)saved;
-#endif
-}
-
 // A variable set for SDL_Init alone, unless the user set it, and taken away again after.
 struct for_init {
   const char *name;
@@ -63,20 +32,11 @@ struct for_init {
 };
 
 static void set_for_init(for_init &v, const char *value) {
-#ifndef _WIN32
-  if (getenv(v.name) == nullptr) v.set = setenv(v.name, value, 1) == 0;
-#else
-  (void)v;
-  (void)value;
-#endif
+  v.set = set_env_unless_set(v.name, value);
 }
 
 static void unset_after_init(const for_init &v) {
-#ifndef _WIN32
-  if (v.set) unsetenv(v.name);
-#else
-  (void)v;
-#endif
+  if (v.set) unset_env(v.name);
 }
 
 int init_sdl(const char **no_window) {
@@ -86,19 +46,19 @@ int init_sdl(const char **no_window) {
   bool chosen = wanted != nullptr && wanted[0] != '\0';
   for_init x11{"SDL_VIDEODRIVER"}, caca{"CACA_DRIVER"};
   char display[128] = "";
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // the builds whose SDL has an x11 driver
   // With DISPLAY set the window goes to that X display or nowhere. Left to choose, SDL would
   // fall back to another driver where it cannot be opened: for the classic library its text
   // art, whose terminal library ends the process before the game can say why when TERM is
   // unset or unknown.
-  const char *in_display = getenv("DISPLAY");
-  if (!chosen && in_display != nullptr && in_display[0] != '\0') {
+  const char *in_display = x_display();
+  if (!chosen && in_display != nullptr) {
     snprintf(display, sizeof display, "%s", in_display);
     set_for_init(x11, "x11");
   }
-#endif
   // A text-art driver SDL picks by itself is refused below: it must not take the terminal on
-  // the way, nor end the process over a terminal it does not know.
+  // the way, nor end the process over a terminal it does not know. It writes its terminal
+  // set-up at start and its reset at shutdown to standard output, which must not come out
+  // when it is refused.
   if (!chosen) set_for_init(caca, "null");
   int saved = chosen ? -1 : mute_stdout();
   int result = SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);

@@ -1,11 +1,12 @@
 # web.cmake -- the platform files of the browser build (emscripten; included by CMakeLists.txt
 # before the core library is defined). The browser's own back-end of SDL (sys/web/) is built
-# into SDL itself, so the game has neither an X display to watch nor a message box.
+# into SDL itself, so the game has neither an X display to watch nor a message box; emscripten
+# gives the standard streams and the environment as POSIX does.
 # Its libraries: SDL 1.2 with that back-end, SDL_image, SDL_ttf, libpng, FreeType and zlib, all
 # static, from the prefix tools/web-libs.sh builds (NORVU_WEB_PREFIX). SDL is libSDL12.a there:
 # emcc reads -lSDL as its own JavaScript SDL, which is another library.
 set(NORVU_PLATFORM_SOURCES sys/null/x_watch.cpp sys/null/fail_box.cpp sys/null/x_visual.cpp
-  sys/null/event_wait.cpp)
+  sys/null/event_wait.cpp sys/null/x_display.cpp sys/posix/std_streams.cpp sys/posix/env.cpp)
 set(NORVU_PLATFORM_LIBS "")
 set(NORVU_WEB_PREFIX "" CACHE PATH "The web libraries' prefix (tools/web-libs.sh)")
 if(NOT EXISTS ${NORVU_WEB_PREFIX}/lib/libSDL12.a)

@@ -1,9 +1,10 @@
 # windows.cmake -- the platform files of the Windows build, cross-built with MinGW-w64
 # (cmake/mingw-w64-x86_64.cmake; included by CMakeLists.txt before the core library is defined).
 # A fatal line with no console to go to is shown in a message box; SDL's own events tell of a
-# window that goes away, so there is no X display to watch.
+# window that goes away, so there is no X display to watch. The standard streams are left as
+# they are, and MinGW's C library cannot set an environment variable.
 set(NORVU_PLATFORM_SOURCES sys/windows/fail_box.cpp sys/null/x_watch.cpp sys/null/x_visual.cpp
-  sys/windows/event_wait.cpp)
+  sys/windows/event_wait.cpp sys/null/x_display.cpp sys/null/std_streams.cpp sys/null/env.cpp)
 set(NORVU_PLATFORM_LIBS "")
 # A static archive before an import library (set here: the platform files replace a
 # toolchain's choice). MinGW's sysroot holds both libz.a and libz.dll.a, and the import

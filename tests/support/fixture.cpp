@@ -12,8 +12,8 @@
 #include "game/board.h"
 #include "game/pieces.h"
 #include "game/state.h"
+#include "game/timers.h"
 #include "gfx/layers.h"
-#include "sys/timers.h"
 
 static SDL_Surface *start_screen_copy = nullptr;
 

@@ -13,9 +13,9 @@
 #include "game/drop.h"
 #include "game/pieces.h"
 #include "game/state.h"
+#include "game/timers.h"
 #include "gfx/status.h"
 #include "support/fixture.h"
-#include "sys/timers.h"
 
 namespace {
 

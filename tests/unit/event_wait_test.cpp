@@ -18,8 +18,8 @@
 #include <signal.h>
 #endif
 
-#include "sys/timers.h"
 #include "game/state.h"
+#include "game/timers.h"
 #include "support/fixture.h"
 #include "sys/event_wait.h"
 

@@ -16,10 +16,10 @@
 #include "game/moves.h"
 #include "game/pieces.h"
 #include "game/state.h"
+#include "game/timers.h"
 #include "support/fixture.h"
 #include "support/timer_watch.h"
 #include "support/update_watch.h"
-#include "sys/timers.h"
 
 namespace {
 

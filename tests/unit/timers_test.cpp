@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "game/state.h"
+#include "game/timers.h"
 #include "support/fixture.h"
-#include "sys/timers.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // timers.cpp -- the gravity and auto-repeat timer functions, and starting and stopping both.
-#include "sys/timers.h"
+#include "game/timers.h"
 
 #include "game/state.h"
 #include "sys/event_wait.h"
