@@ -2,6 +2,10 @@
 # debian-root.sh -- what make test-root runs: the README's test command in a fresh Debian root,
 # from a clone of this checkout, so that CI proves the release a new machine gets.
 # Usage: tools/debian-root.sh [SUITE]   (default trixie, Debian 13; as root)
+#        tools/debian-root.sh --deb ARCH   make deb ARCH=ARCH in a fresh root of this machine's
+#                                          own release, the .deb copied out to build-deb-ARCH/
+#                                          (where the target's -dev packages cannot sit beside
+#                                          this machine's: Debian 12's libsdl1.2-dev)
 #
 # The root's base (the suite with only git and make, as a new user's machine has) is made once
 # with mmdebstrap from the Debian archive this machine's apt uses, and kept outside the clone in
@@ -16,7 +20,16 @@
 set -eu
 cd "$(dirname "$0")/.."
 src=$(pwd)
-suite=${1:-trixie}
+deb_arch=""
+if [ "${1:-}" = --deb ]; then
+  deb_arch=${2:?--deb needs an architecture}
+  suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  [ -n "$suite" ] || { echo "debian-root.sh: /etc/os-release names no release" >&2; exit 1; }
+  deps="tools/deps.sh deb-$deb_arch" target="make deb ARCH=$deb_arch"
+else
+  suite=${1:-trixie}
+  deps="tools/deps.sh test" target="make test"
+fi
 cache=${NORVU_ROOT_CACHE:-/var/cache/norvu}
 base=$cache/$suite-base.tar
 archives=$cache/$suite-apt
@@ -85,13 +98,19 @@ exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/roo
 EOF
 }
 
-echo "root: $suite in $root; installing the test packages"
-if ! unshare --mount --fork sh -c "$(inside "tools/deps.sh test")" >>"$log" 2>&1; then
+echo "root: $suite in $root; installing the packages ($deps)"
+if ! unshare --mount --fork sh -c "$(inside "$deps")" >>"$log" 2>&1; then
   tail -n 30 "$log" >&2
   die "the test packages did not install (log: $log)"
 fi
-echo "root: packages in $(( $(date +%s) - t0 )) s; make test, without network"
+echo "root: packages in $(( $(date +%s) - t0 )) s; $target, without network"
 status=0
-unshare --mount --net --pid --fork sh -c "$(inside "make test")" || status=$?
+unshare --mount --net --pid --fork sh -c "$(inside "$target")" || status=$?
+if [ -n "$deb_arch" ] && [ "$status" -eq 0 ]; then
+  mkdir -p "build-deb-$deb_arch"
+  rm -f "build-deb-$deb_arch"/norvu_*.deb
+  cp "$root/build/norvu/build-deb-$deb_arch"/norvu_*.deb "build-deb-$deb_arch/"
+  echo "root: copied out $(ls "build-deb-$deb_arch"/norvu_*.deb)"
+fi
 echo "root: $suite done in $(( $(date +%s) - t0 )) s, status $status (logs: $root/build/norvu/build-logs)"
 exit "$status"
