@@ -49,10 +49,11 @@ find_sdl_dev() {
 find_sdl_dev
 # Whether another architecture's -dev packages can sit beside the machine's: the SDL 1.2 one
 # has to be Multi-Arch: same (Debian 12's libsdl1.2-dev is not, so installing its arm64 build
-# would remove the machine's), or not installed at all (a build root of its own).
+# would remove the machine's), or the machine's own not installed (a build root of its own).
 cross_ok() {
-  dpkg-query -W -f='${Status}' "$sdl_dev" 2>/dev/null | grep -q "ok installed" || return 0
-  [ "$(dpkg-query -W -f='${Multi-Arch}' "$sdl_dev" 2>/dev/null)" = same ]
+  native=$sdl_dev:$(dpkg --print-architecture)
+  dpkg-query -W -f='${Status}' "$native" 2>/dev/null | grep -q "ok installed" || return 0
+  [ "$(dpkg-query -W -f='${Multi-Arch}' "$native" 2>/dev/null)" = same ]
 }
 if [ "${1:-}" = --cross-ok ]; then
   cross_ok

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "xharness.h"
 
@@ -199,9 +200,15 @@ std::string expand(std::string s, const std::string &compat, const std::string &
   return s;
 }
 
-// The path of a library this process has loaded whose name contains part, from its maps.
-std::string loaded_library(const std::string &part) {
-  std::ifstream maps("/proc/self/maps");
+// The path of a library that /bin/sh, which runs the launcher and the stand-in game, has
+// loaded and whose name contains part, from the shell's own maps (read with its builtin
+// read, so no other program is started). Not this process's: in a mixed machine (the arm64
+// tests under qemu) this process's libraries are not of the shell's architecture, and the
+// loader would refuse them with a line on standard error.
+std::string shell_library(const std::string &part) {
+  run_result r = run_bounded({"/bin/sh", "-c", "while read -r l; do echo \"$l\"; done </proc/$$/maps"},
+                             "/", {}, 10000);
+  std::istringstream maps(r.out);
   for (std::string line; std::getline(maps, line);) {
     size_t slash = line.find('/');
     if (slash != std::string::npos && line.find(part, slash) != std::string::npos) {
@@ -220,7 +227,7 @@ TEST(Launcher, RunsTheGameInItsDataFolder) {
   const bool have_compat = access(compat.c_str(), R_OK) == 0;
   const std::string scaled = have_compat ? "compat" : "";
   const std::string scaled_after = have_compat ? "compat:other.so" : "other.so";
-  const std::string other = loaded_library("libm.so");
+  const std::string other = shell_library("libc.so");
   ASSERT_NE(other, "");
   const std::string plain = "probe=unset\npreload=\nmethod=unset\n";
   std::vector<launch_case> cases = {

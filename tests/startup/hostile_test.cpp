@@ -185,7 +185,7 @@ std::string refusal_fault(const run_result &r, const std::string &file,
                           const std::string &reason = "") {
   std::ostringstream why;
   if (r.timed_out)
-    why << "not ended after " << RUN_LIMIT_MS << " ms; ";
+    why << "not ended after " << time_limit(RUN_LIMIT_MS) << " ms; ";
   else if (r.status != 1)
     why << "status " << r.status << "; ";
   std::string prefix = "Could not load " + file + ": ";
@@ -314,7 +314,7 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
   game g(x, dir.path);
   if (!g.start(env)) return "the game did not start";
   // The window shows its first picture when start-up is over; a refusal ends it before.
-  int64_t end = now_ms() + RUN_LIMIT_MS;
+  int64_t end = now_ms() + time_limit(RUN_LIMIT_MS);
   bool started = false;
   while (!started && now_ms() < end) {
     int st;
@@ -335,7 +335,7 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
     if (!g.key("q")) return "xdotool could not send q";
   }
   int status = g.wait_exit(RUN_LIMIT_MS);
-  if (status == -1) return "not ended after " + std::to_string(RUN_LIMIT_MS) + " ms";
+  if (status == -1) return "not ended after " + std::to_string(time_limit(RUN_LIMIT_MS)) + " ms";
   if (!started || status != 0) return font_refusal_fault(status, g.out(), g.err(), c);
   if (!g.out().empty() || (g.err() != "" && g.err() != "Shit\n"))
     return "stdout [" + g.out() + "] stderr [" + g.err() + "]";

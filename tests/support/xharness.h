@@ -15,6 +15,11 @@
 
 typedef struct _XDisplay Display;
 
+// A time limit of the tests in milliseconds, times NORVU_TIME_FACTOR (a whole number, 1 when
+// unset): the allowance a test phase gives a slower machine, an emulator say. Every wait of
+// this harness goes through it, so a phase scales them all at once and judges the same.
+int time_limit(int ms);
+
 // What a bounded run left: the exit status (-1 when it did not exit by itself) and the two
 // streams exactly as written.
 struct run_result {
@@ -28,7 +33,10 @@ struct run_result {
 std::vector<std::string> child_environment(const std::vector<std::string> &set);
 
 // Runs argv (looked up on PATH) in dir with child_environment(env), stdin closed, and
-// collects both streams; after timeout_ms the whole process group is killed.
+// collects both streams; after timeout_ms the whole process group is killed. Under an
+// emulator (NORVU_UNDER_EMULATOR set), a child that never reached exec, which qemu-user's
+// fork of a process with many threads rarely leaves behind, gave no verdict: the run is made
+// once more, and a line says so ("run once more: ...").
 run_result run_bounded(const std::vector<std::string> &argv, const std::string &dir,
                        const std::vector<std::string> &env, int timeout_ms);
 
@@ -161,7 +169,7 @@ unsigned parallel_workers();
 
 template <class Pred>
 bool game::wait_for(Pred pred, int timeout_ms, picture *out) const {
-  int64_t end = now_ms() + timeout_ms;
+  int64_t end = now_ms() + time_limit(timeout_ms);
   for (;;) {
     picture p = grab();
     bool ok = p.w > 0 && pred(p);
