@@ -81,11 +81,15 @@ if [ -d "$win_sources" ]; then
   chmod -R a-w "$root/build/shared/win-sources"
 fi
 
-# In the new namespaces: the kernel's file systems, then the command in the root as root.
+# In the new namespaces: the kernel's file systems, then the command in the root as root. The
+# root becomes the namespace's own root with pivot_root, not chroot: in a chroot the kernel
+# refuses new user namespaces, which the arm64 phase needs (tools/emulated.sh). The machine's
+# tree is let go of with its own umount, which the root may lack.
 inside() {  # command
   cat <<EOF
 set -e
 mount --make-rprivate /
+mount --bind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
 mount --rbind /dev "$root/dev"
@@ -93,7 +97,13 @@ mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 mount --bind "$archives" "$root/var/cache/apt/archives"
 ip link set lo up 2>/dev/null || true
-exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
+umount=\$(command -v umount)
+mkdir -p "$root/.machine"
+cd "$root"
+pivot_root . .machine
+"/.machine\$umount" -l /.machine
+rmdir /.machine
+exec /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
   LANG=C.UTF-8 CI="${CI:-}" JOBS="$jobs" sh -c 'cd /build/norvu && $1'
 EOF
 }

@@ -99,7 +99,7 @@ wanted() {
   # the phase elsewhere); only once the machine's own SDL 1.2 -dev package is in.
   if [ "$1" = test ] && [ "$sdl_system" != none ] && cross_ok; then
     cross_arch=$test_cross_arch
-    missing="$missing$(missing_of crossbuild-essential-$cross_arch $(cross_test_dev $cross_arch) qemu-user mmdebstrap)"
+    missing="$missing$(missing_of crossbuild-essential-$cross_arch $(cross_test_dev $cross_arch) qemu-user mount mmdebstrap)"
   fi
 }
 wanted "$set_name"
