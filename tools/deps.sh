@@ -32,7 +32,8 @@ root="mmdebstrap"
 # SDL 1.2 -dev package is the one the machine has (libsdl1.2-dev, or sdl12-compat's in its
 # place). The tests add their own libraries, and qemu-user to run them (its binfmt line is
 # registered by tools/arm64-run.sh in a user namespace of its own, never on the machine:
-# qemu-user-binfmt is not installed), and mmdebstrap for the arm64 root of the package tests.
+# qemu-user-binfmt is not installed), and mmdebstrap with arch-test for the arm64 root of the
+# package tests (tools/arm64-root.sh).
 cross_dev() {  # arch: the -dev packages of the game for arch
   echo "$sdl_dev:$1 libsdl-image1.2-dev:$1 libsdl-ttf2.0-dev:$1 libx11-dev:$1"
 }
@@ -99,11 +100,21 @@ wanted() {
   # the phase elsewhere); only once the machine's own SDL 1.2 -dev package is in.
   if [ "$1" = test ] && [ "$sdl_system" != none ] && cross_ok; then
     cross_arch=$test_cross_arch
-    missing="$missing$(missing_of crossbuild-essential-$cross_arch $(cross_test_dev $cross_arch) qemu-user mount mmdebstrap)"
+    missing="$missing$(missing_of crossbuild-essential-$cross_arch $(cross_test_dev $cross_arch) qemu-user mount mmdebstrap arch-test)"
   fi
 }
+# The arm64 phase's root for its package test, made while the network is there (as root;
+# tools/arm64-root.sh), once its packages are in: at the end, or here when nothing is missing.
+arm64_root() {
+  [ "$set_name" = test ] && [ "$cross_arch" = arm64 ] && [ "$(id -u)" -eq 0 ] || return 0
+  tools/emulated.sh --check >/dev/null || return 0
+  tools/arm64-root.sh
+}
 wanted "$set_name"
-[ -z "$missing" ] && exit 0
+if [ -z "$missing" ]; then
+  arm64_root
+  exit 0
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
   sudo=""
@@ -152,3 +163,4 @@ if [ "$sdl_system" = none ]; then
   [ -z "$missing" ] || install $missing
 fi
 echo "deps: installed in $(( $(date +%s) - t0 )) s"
+arm64_root

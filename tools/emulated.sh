@@ -5,7 +5,12 @@
 # is never touched, and nothing registered here outlives the command. What the arm64 test
 # phase runs its build and its tests in (tools/run-tests.sh).
 #   tools/emulated.sh --check    prints why it cannot run here and fails, or prints nothing
-#   tools/emulated.sh COMMAND... runs COMMAND there (as root mapped to the caller)
+#   tools/emulated.sh [--network] COMMAND...
+#                                runs COMMAND there, as root; --network keeps the machine's
+#                                network (mmdebstrap's downloads, tools/arm64-root.sh)
+# As root, the namespace maps the first 65536 users and groups to themselves, so that files
+# keep their owners (a root's packages unpacked there); otherwise only the caller, as root.
+# Its process namespace is its own too, with its own /proc.
 set -u
 qemu=/usr/bin/qemu-aarch64
 # qemu's own line for 64-bit little-endian ARM ELF files: the header's class, data, version
@@ -22,13 +27,27 @@ printf "%s" "$0" >/proc/sys/fs/binfmt_misc/register || exit 125
 ip link set lo up 2>/dev/null || true
 exec "$@"'
 
+if [ "$(id -u)" -eq 0 ]; then
+  users="--map-users=0:0:65536 --map-groups=0:0:65536"
+else
+  users=--map-root-user
+fi
+net=--net
+if [ "${1:-}" = --network ]; then
+  net=""
+  shift
+fi
+ns() {  # command...: in the new namespaces, qemu's line registered
+  unshare --user $users --mount $net --pid --fork --mount-proc sh -c "$inside" "$line" "$@"
+}
+
 if [ "${1:-}" = --check ]; then
   [ -x "$qemu" ] || { echo "no $qemu (Debian package qemu-user)"; exit 1; }
   command -v mount >/dev/null || { echo "no mount command (Debian package mount)"; exit 1; }
-  if ! out=$(unshare --user --map-root-user --mount --net --fork sh -c "$inside" "$line" true 2>&1); then
+  if ! out=$(ns true 2>&1); then
     echo "no user namespace with a binfmt_misc of its own here (${out:-unshare failed}; Linux 6.7 or later, not in a chroot)"
     exit 1
   fi
   exit 0
 fi
-exec unshare --user --map-root-user --mount --net --fork sh -c "$inside" "$line" "$@"
+ns "$@"

@@ -320,6 +320,10 @@ phase_arm64() {
     return
   fi
   phase_start arm64 "build-arm64/: the arm64 build with every test, under qemu-user (time limits x10)"
+  # Its package test plays the installed game beside the machine's own build (build/norvu).
+  if [ -z "${built_main:-}" ] && [ ! -x build/norvu ]; then
+    watched build sh -c 'cmake --preset build && cmake --build --preset build -j "$0" --target norvu' "$jobs"
+  fi
   if watched build tools/emulated.sh sh -c 'cmake --preset arm64 && cmake --build --preset arm64 -j "$0"' "$jobs"; then
     run_in=tools/emulated.sh
     run_preset arm64

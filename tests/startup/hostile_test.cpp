@@ -220,12 +220,28 @@ std::string play_fault(const scratch_dir &dir) {
   return "";
 }
 
+// The cases of a table of count that this run makes: all of them, or under NORVU_HOSTILE_SAMPLE=N
+// (the arm64 phase under qemu, where a whole table takes too long) every Nth, from the first,
+// a sample named in the output; the native phases run the whole tables.
+std::vector<size_t> cases_to_run(size_t count) {
+  const char *text = getenv("NORVU_HOSTILE_SAMPLE");
+  size_t step = text && atoi(text) > 1 ? static_cast<size_t>(atoi(text)) : 1;
+  std::vector<size_t> picked;
+  for (size_t i = 0; i < count; i += step) picked.push_back(i);
+  if (step > 1)
+    printf("a sample: every %zuth of the %zu cases, %zu in all (NORVU_HOSTILE_SAMPLE=%zu)\n", step,
+           count, picked.size(), step);
+  return picked;
+}
+
 // Runs every case, several at a time, each in its own scratch folder: a refused file under
 // the dummy video driver, one that loads under Xvfb. Fails with the name and the fault of
 // each case that did not end as it must.
 void expect_outcomes(const std::vector<hostile> &table) {
   std::vector<std::string> faults(table.size());
-  run_parallel(table.size(), parallel_workers(), [&](size_t i) {
+  const std::vector<size_t> picked = cases_to_run(table.size());
+  run_parallel(picked.size(), parallel_workers(), [&](size_t k) {
+    size_t i = picked[k];
     if (!table[i].setup) {
       faults[i] = "no fixture";
       return;
@@ -362,16 +378,17 @@ std::vector<std::pair<std::string, std::vector<std::string>>> sdl_libraries() {
 // Every case on every library, several at a time, each worker with an X server of its own.
 void expect_font_outcomes(const std::vector<font_case> &table) {
   auto libs = sdl_libraries();
-  size_t runs = table.size() * libs.size();
+  const std::vector<size_t> picked = cases_to_run(table.size());
+  size_t runs = picked.size() * libs.size();
   std::vector<std::string> faults(runs);
   run_parallel(runs, parallel_workers(), [&](size_t i) {
     thread_local xserver x;
     thread_local bool up = x.start();
-    faults[i] = up ? font_fault(x, table[i / libs.size()], libs[i % libs.size()].second)
+    faults[i] = up ? font_fault(x, table[picked[i / libs.size()]], libs[i % libs.size()].second)
                    : "Xvfb did not start: " + x.log;
   });
   for (size_t i = 0; i < runs; i++)
-    EXPECT_EQ(faults[i], "") << table[i / libs.size()].name << ", on "
+    EXPECT_EQ(faults[i], "") << table[picked[i / libs.size()]].name << ", on "
                              << libs[i % libs.size()].first;
 }
 
