@@ -14,7 +14,8 @@ base=${1:-build-arm64-root/base.tar}
 depends="libc6,libsdl1.2debian,libsdl-image1.2,libsdl-ttf2.0-0,libx11-6"
 
 [ -z "$(find "$base" -mtime +7 2>/dev/null)" ] || rm -f "$base"
-[ ! -s "$base" ] || exit 0
+[ ! -f "$base" ] || [ ! -s "$base" ] || exit 0
+rm -rf "$base"
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Label: Debian' 'Target-Of: deb' \
            'Identifier: Packages' | head -n 1)
@@ -27,7 +28,7 @@ log=build-logs/arm64-root.log
 echo "arm64 root: making the $suite base for arm64 from $mirror (kept in $base)"
 rm -f "$base.part"
 # mmdebstrap runs the root's programs through qemu; as root in the namespaces, chroot mode.
-if ! tools/emulated.sh --network mmdebstrap --mode=root --arch=arm64 --variant=apt \
+if ! tools/emulated.sh --network mmdebstrap --mode=root --format=tar --arch=arm64 --variant=apt \
        --include="$depends" "$suite" "$base.part" "$mirror" >"$log" 2>&1; then
   tail -n 20 "$log" >&2
   echo "arm64-root.sh: mmdebstrap failed (log: $log)" >&2

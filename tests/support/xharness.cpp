@@ -454,15 +454,26 @@ picture game::grab() const {
   return pic;
 }
 
-// The quiet time is scaled too: a slower machine also paints more slowly, and a picture
-// judged before its paint has come would be the wrong one.
+// The quiet time is scaled too: a slower machine (an emulator) takes longer to its first
+// paint, and a window judged before it would be judged black; and it answers keys later. Once
+// something is drawn the game's own clock rules as well: there the scaled quiet time stops
+// short of the first gravity step (500 ms), so that a falling piece is still caught between
+// two steps, unless the test itself asked for longer.
+constexpr int QUIET_IN_GAME_MS = 400;
+static bool painted(const picture &p) {
+  return std::any_of(p.rgb.begin(), p.rgb.end(), [](uint8_t v) { return v != 0; });
+}
+static int quiet_limit(const picture &p, int quiet_ms) {
+  if (!painted(p)) return time_limit(quiet_ms);
+  return std::min(time_limit(quiet_ms), std::max(quiet_ms, QUIET_IN_GAME_MS));
+}
+
 bool game::settle(int quiet_ms, int timeout_ms, picture *out) const {
-  quiet_ms = time_limit(quiet_ms);
   int64_t end = now_ms() + time_limit(timeout_ms);
   picture last = grab();
   int64_t since = now_ms();
   for (;;) {
-    if (now_ms() - since >= quiet_ms) break;
+    if (now_ms() - since >= quiet_limit(last, quiet_ms)) break;
     if (now_ms() >= end) {
       if (out) *out = last;
       return false;
