@@ -10,7 +10,9 @@ base=$1 deb=$2 root=$3
 [ -s "$base" ] || { echo "FAIL: no base root at $base (tools/deps.sh test makes it, as root)"; exit 1; }
 rm -rf "$root"
 mkdir -p "$root"
-tar -xf "$base" -C "$root" || { echo "FAIL: could not unpack $base"; exit 1; }
+# Its device nodes are left out: a user namespace may not make them, and neither dpkg nor the
+# game opens one.
+tar --exclude='./dev/*' -xf "$base" -C "$root" || { echo "FAIL: could not unpack $base"; exit 1; }
 cp "$deb" "$root/tmp/norvu.deb"
 # dpkg checks the package's Depends against what the root holds.
 if ! out=$(chroot "$root" dpkg -i /tmp/norvu.deb 2>&1); then
