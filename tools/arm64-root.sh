@@ -13,9 +13,8 @@ base=${1:-build-arm64-root/base.tar}
 # What the package depends on (tests/install/stage.sh checks the same list in its Depends).
 depends="libc6,libsdl1.2debian,libsdl-image1.2,libsdl-ttf2.0-0,libx11-6"
 
-[ -z "$(find "$base" -mtime +7 2>/dev/null)" ] || rm -f "$base"
-[ ! -f "$base" ] || [ ! -s "$base" ] || exit 0
-rm -rf "$base"
+# Kept while less than a week old; an older one is used until a new one is made.
+[ ! -s "$base" ] || [ -n "$(find "$base" -mtime +7 2>/dev/null)" ] || exit 0
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Label: Debian' 'Target-Of: deb' \
            'Identifier: Packages' | head -n 1)

@@ -1,7 +1,8 @@
 #!/bin/sh
 # deps.sh -- installs the Debian packages a make target needs, and only those missing.
 # Usage: tools/deps.sh build|test|bench|deb|deb-ARCH|windows|root
-#        tools/deps.sh --cross-ok ARCH   status 0 where the ARCH packages fit beside these
+#        tools/deps.sh --cross-ok   status 0 where another architecture's -dev packages can
+#                                   be installed beside this machine's
 # When every package is present no package tool runs, so it works offline and without root.
 # Otherwise it prints one line naming what it installs and one when it is done; apt's own
 # output goes to build-logs/deps.log, shown only when the install fails.
@@ -31,7 +32,7 @@ root="mmdebstrap"
 # compilers and that architecture's -dev packages beside the machine's own (multiarch). The
 # SDL 1.2 -dev package is the one the machine has (libsdl1.2-dev, or sdl12-compat's in its
 # place). The tests add their own libraries, and qemu-user to run them (its binfmt line is
-# registered by tools/arm64-run.sh in a user namespace of its own, never on the machine:
+# registered by tools/emulated.sh in a user namespace of its own, never on the machine:
 # qemu-user-binfmt is not installed), and mmdebstrap with arch-test for the arm64 root of the
 # package tests (tools/arm64-root.sh).
 cross_dev() {  # arch: the -dev packages of the game for arch
@@ -108,7 +109,9 @@ wanted() {
 arm64_root() {
   [ "$set_name" = test ] && [ "$cross_arch" = arm64 ] && [ "$(id -u)" -eq 0 ] || return 0
   tools/emulated.sh --check >/dev/null || return 0
-  tools/arm64-root.sh
+  # Without the network (or the archive) the tests still run: the package test alone fails.
+  tools/arm64-root.sh ||
+    echo "deps: no arm64 root for the package test; it will fail until tools/arm64-root.sh can make one" >&2
 }
 wanted "$set_name"
 if [ -z "$missing" ]; then
