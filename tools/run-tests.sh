@@ -328,7 +328,7 @@ phase_arm64() {
     run_in=tools/emulated.sh
     run_preset arm64
     run_in=""
-    again=$(grep -o 'run once more: the child for [^ ]* never reached exec' "$junit" 2>/dev/null | grep -c .)
+    again=$(grep -o 'run once more: the child for .* never reached exec' "$junit" 2>/dev/null | grep -c .)
     [ "$again" -eq 0 ] || ct_detail="$ct_detail; $again run$([ "$again" -eq 1 ] || echo s) made once more (a child that never reached exec under qemu)"
     phase_end "$ct_ok" "$ct_detail"
   else

@@ -321,6 +321,9 @@ std::string font_refusal_fault(int status, const std::string &out, const std::st
   return why.str();
 }
 
+// What font_fault returns for a run whose child never reached exec: no verdict either way.
+const std::string NO_VERDICT = "the child never reached exec";
+
 // Runs the font's case under x: the game must either be refused with its line or start,
 // play a game to its first lock (which draws the panel) and end on q with status 0, saying
 // nothing but, for a title it cannot render, "Shit". "" when it did; else what went wrong.
@@ -344,6 +347,7 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
     }
     if (!started) sleep_ms(20);
   }
+  if (!started && g.status == -1 && !g.reached_exec()) return NO_VERDICT;
   if (started) {
     if (c.refused) return "it started; it must be refused";
     if (!g.keys({"Return", "space"})) return "xdotool could not send Return, space";
@@ -384,8 +388,16 @@ void expect_font_outcomes(const std::vector<font_case> &table) {
   run_parallel(runs, parallel_workers(), [&](size_t i) {
     thread_local xserver x;
     thread_local bool up = x.start();
-    faults[i] = up ? font_fault(x, table[picked[i / libs.size()]], libs[i % libs.size()].second)
-                   : "Xvfb did not start: " + x.log;
+    const font_case &c = table[picked[i / libs.size()]];
+    const std::vector<std::string> &env = libs[i % libs.size()].second;
+    faults[i] = up ? font_fault(x, c, env) : "Xvfb did not start: " + x.log;
+    // Under the emulator such a run is made once more, as run_bounded does (xharness.h).
+    if (faults[i] == NO_VERDICT && getenv("NORVU_UNDER_EMULATOR")) {
+      printf("run once more: the child for %s never reached exec under the emulator\n",
+             c.name.c_str());
+      fflush(stdout);
+      faults[i] = font_fault(x, c, env);
+    }
   });
   for (size_t i = 0; i < runs; i++)
     EXPECT_EQ(faults[i], "") << table[picked[i / libs.size()]].name << ", on "

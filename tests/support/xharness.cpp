@@ -355,6 +355,12 @@ xserver::~xserver() {
 
 game::~game() {
   if (pid > 0 && status == -1) kill_group(pid);
+  if (exec_fd >= 0) close(exec_fd);
+}
+
+bool game::reached_exec() const {
+  pollfd p = {exec_fd, POLLIN, 0};
+  return exec_fd < 0 || poll(&p, 1, 0) > 0;
 }
 
 bool game::start(const std::vector<std::string> &env, const std::vector<std::string> &argv) {
@@ -364,7 +370,7 @@ bool game::start(const std::vector<std::string> &env, const std::vector<std::str
   int out_fd = open((dir + "/norvu.stdout").c_str(), flags, 0644);
   int err_fd = open((dir + "/norvu.stderr").c_str(), flags, 0644);
   pid = spawn(argv.empty() ? std::vector<std::string>{NORVU_BINARY} : argv, dir,
-              child_environment(set), out_fd, err_fd);
+              child_environment(set), out_fd, err_fd, -1, &exec_fd);
   close(out_fd);
   close(err_fd);
   return pid > 0;

@@ -109,6 +109,7 @@ struct game {
   pid_t pid = -1;
   unsigned long window = 0;  // the top-level window captioned "Norvu", once found
   int status = -1;           // exit status once wait_exit has seen it end by itself
+  int exec_fd = -1;          // ends (hangs up) once the child has reached exec, or has ended
 
   game(xserver &server, const std::string &folder) : x(server), dir(folder) {}
   ~game();  // kills the game if it still runs
@@ -119,6 +120,9 @@ struct game {
   // set to the server, SDL_VIDEODRIVER removed, env applied as by child_environment and the
   // rest of the environment passed through (LD_LIBRARY_PATH picks the SDL library).
   bool start(const std::vector<std::string> &env = {}, const std::vector<std::string> &argv = {});
+  // Whether the child started got as far as exec (or ended): qemu-user's fork of a process
+  // with many threads rarely leaves one that never does, a run without a verdict.
+  bool reached_exec() const;
   // Waits for a viewable top-level window captioned "Norvu"; 0 if none came in time or the
   // game ended first.
   bool find_window(int timeout_ms = 15000);
