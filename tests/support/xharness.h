@@ -110,6 +110,7 @@ struct game {
   unsigned long window = 0;  // the top-level window captioned "Norvu", once found
   int status = -1;           // exit status once wait_exit has seen it end by itself
   int exec_fd = -1;          // ends (hangs up) once the child has reached exec, or has ended
+  mutable bool settled_before = false;  // settle has waited once: the first paint is past
 
   game(xserver &server, const std::string &folder) : x(server), dir(folder) {}
   ~game();  // kills the game if it still runs
@@ -133,8 +134,10 @@ struct game {
   // Polls grab() until pred holds or timeout_ms passes; the last picture goes to out.
   template <class Pred>
   bool wait_for(Pred pred, int timeout_ms, picture *out = nullptr) const;
-  // Waits until the picture has not changed for quiet_ms (bounded by timeout_ms).
+  // Waits until the picture has not changed for quiet_ms (bounded by timeout_ms), both
+  // scaled by the time factor (quiet_limit).
   bool settle(int quiet_ms, int timeout_ms, picture *out = nullptr) const;
+  int quiet_limit(int quiet_ms) const;
 
   // Focuses the window (xdotool windowfocus --sync) then sends the keys, each pressed and
   // released, with delay_ms between them: xdotool key names ("Return", "space", "Left", "q").
