@@ -310,14 +310,16 @@ void save_screenshot(const picture &pic, const std::string &name) {
 // test process, which is what Xlib's default handler does.
 static int ignore_x_error(Display *, XErrorEvent *) { return 0; }
 
-bool xserver::start(int timeout_ms, const std::string &screen) {
-  XSetErrorHandler(ignore_x_error);
+// One start of Xvfb for x; exec_seen says whether its child reached exec (or ended).
+static bool start_xvfb(xserver &x, int timeout_ms, const std::string &screen, bool &exec_seen) {
+  exec_seen = true;
   int fd_pipe[2];
   if (pipe2(fd_pipe, O_CLOEXEC) != 0) return false;
   char log_name[] = "/tmp/norvu-xvfb-XXXXXX";
   int log_fd = mkstemp(log_name);
-  pid = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
-              "", child_environment({}), log_fd, log_fd, fd_pipe[1]);
+  int exec_fd = -1;
+  x.pid = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
+                "", child_environment({}), log_fd, log_fd, fd_pipe[1], &exec_fd);
   close(fd_pipe[1]);
   int64_t end = now_ms() + time_limit(timeout_ms);
   std::string number;
@@ -331,16 +333,35 @@ bool xserver::start(int timeout_ms, const std::string &screen) {
   }
   close(fd_pipe[0]);
   if (number.find('\n') != std::string::npos) {
-    display = atoi(number.c_str());
-    while (!dpy && now_ms() < end) {
-      dpy = XOpenDisplay(name().c_str());
-      if (!dpy) sleep_ms(20);
+    x.display = atoi(number.c_str());
+    while (!x.dpy && now_ms() < end) {
+      x.dpy = XOpenDisplay(x.name().c_str());
+      if (!x.dpy) sleep_ms(20);
     }
   }
-  log = read_file(log_name);
+  if (!x.dpy) {
+    pollfd e = {exec_fd, POLLIN, 0};
+    exec_seen = poll(&e, 1, 0) > 0;
+  }
+  if (exec_fd >= 0) close(exec_fd);
+  x.log = read_file(log_name);
   if (log_fd >= 0) close(log_fd);
   unlink(log_name);
-  return dpy != nullptr;
+  return x.dpy != nullptr;
+}
+
+// Under an emulator a start whose child never reached exec is made once more, as a bounded
+// run is (xharness.h).
+bool xserver::start(int timeout_ms, const std::string &screen) {
+  XSetErrorHandler(ignore_x_error);
+  bool exec_seen = true;
+  if (start_xvfb(*this, timeout_ms, screen, exec_seen)) return true;
+  if (exec_seen || !getenv("NORVU_UNDER_EMULATOR")) return false;
+  printf("run once more: the child for Xvfb never reached exec under the emulator\n");
+  fflush(stdout);
+  if (pid > 0) kill_group(pid);
+  pid = -1;
+  return start_xvfb(*this, timeout_ms, screen, exec_seen);
 }
 
 xserver::~xserver() {
