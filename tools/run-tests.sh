@@ -201,12 +201,14 @@ junit_counts() {  # file
 
 # Runs a test preset in the tree its configure preset makes, with any further ctest arguments;
 # adds its counts to the totals; sets ct_ok and ct_detail.
-# $run_in, when set, is a command that ctest runs under (the arm64 phase's tools/emulated.sh).
+# $run_in, when set, is a command that ctest runs under (the arm64 phase's tools/emulated.sh),
+# and $test_jobs, when set, the number of tests at once in place of $jobs.
 run_in=""
+test_jobs=""
 run_preset() {  # preset [ctest-args...]
   junit=$logs/$phase-$1.junit.xml
   rm -f "$junit"
-  watched ctest $run_in ctest --preset "$@" -j "$jobs" --output-junit "$junit"
+  watched ctest $run_in ctest --preset "$@" -j "${test_jobs:-$jobs}" --output-junit "$junit"
   ct_ok=$?
   junit_counts "$junit"
   [ $((n_pass + n_fail)) -eq 0 ] && ct_ok=1  # a phase that ran no test has not passed
@@ -325,9 +327,12 @@ phase_arm64() {
     watched build sh -c 'cmake --preset build && cmake --build --preset build -j "$0" --target norvu' "$jobs"
   fi
   if watched build tools/emulated.sh sh -c 'cmake --preset arm64 && cmake --build --preset arm64 -j "$0"' "$jobs"; then
-    run_in=tools/emulated.sh
+    # At most 4 tests at once: an emulated process costs many times a native one, and the
+    # window tables start several games each; more at once starve the games that the picture
+    # tests watch paint and answer keys, however long their limits.
+    run_in=tools/emulated.sh test_jobs=$((jobs < 4 ? jobs : 4))
     run_preset arm64
-    run_in=""
+    run_in="" test_jobs=""
     again=$(grep -o 'run once more: the child for .* never reached exec' "$junit" 2>/dev/null | grep -c .)
     [ "$again" -eq 0 ] || ct_detail="$ct_detail; $again run$([ "$again" -eq 1 ] || echo s) made once more (a child that never reached exec under qemu)"
     phase_end "$ct_ok" "$ct_detail"
