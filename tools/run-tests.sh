@@ -322,6 +322,7 @@ phase_arm64() {
     return
   fi
   phase_start arm64 "build-arm64/: the arm64 build with every test, under qemu-user (time limits x10)"
+  printf '%-13s   left out: %s\n' arm64 "Norvu.GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem, whose held arrow needs every repeat answered within 35 ms, which the emulator does not do (its preset says more)"
   # Its package test plays the installed game beside the machine's own build (build/norvu).
   if [ -z "${built_main:-}" ] && [ ! -x build/norvu ]; then
     watched build sh -c 'cmake --preset build && cmake --build --preset build -j "$0" --target norvu' "$jobs"
