@@ -2,7 +2,8 @@
 // or through a link on the PATH, runs the game in its data folder and passes arguments,
 // environment and exit status through; under Xvfb the window opens and q ends it with
 // status 0; with SDL12COMPAT_WINDOW_SCALING=2 the window and the picture are doubled.
-// The trees are the ones stage.sh laid down: cmake --install into a prefix, and the .deb.
+// The trees are the ones stage.sh laid down: cmake --install into a prefix, and the .deb. In
+// the arm64 phase the .deb is also installed into a fresh arm64 root and played there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
