@@ -481,26 +481,27 @@ picture game::grab() const {
   return pic;
 }
 
-// The quiet time is scaled too. The first wait of a game is for its first paint, which a
-// slower machine (an emulator) makes later, and a window judged before it would be judged
-// unpainted: that one is scaled in full. Later ones wait for the answer to keys, also slower
-// there, while the game's own clock goes on: they are scaled only up to short of the first
-// gravity step (500 ms), so that a falling piece is still caught between two steps, unless
-// the test itself asked for longer.
+// The quiet time is scaled too. Until the window shows anything it waits for the first paint,
+// which a slower machine (an emulator) makes later, and a window judged before it would be
+// judged unpainted: then it is scaled in full. Once something is drawn it waits for the answer
+// to keys, also slower there, while the game's own clock goes on: then it is scaled only up to
+// short of the first gravity step (500 ms), so that a falling piece is still caught between
+// two steps, unless the test itself asked for longer.
 constexpr int QUIET_IN_GAME_MS = 400;
-int game::quiet_limit(int quiet_ms) const {
-  if (!settled_before) return time_limit(quiet_ms);
+static bool painted(const picture &p) {
+  return std::any_of(p.rgb.begin(), p.rgb.end(), [](uint8_t v) { return v != 0; });
+}
+static int quiet_limit(const picture &p, int quiet_ms) {
+  if (!painted(p)) return time_limit(quiet_ms);
   return std::min(time_limit(quiet_ms), std::max(quiet_ms, QUIET_IN_GAME_MS));
 }
 
 bool game::settle(int quiet_ms, int timeout_ms, picture *out) const {
   int64_t end = now_ms() + time_limit(timeout_ms);
-  quiet_ms = quiet_limit(quiet_ms);
-  settled_before = true;
   picture last = grab();
   int64_t since = now_ms();
   for (;;) {
-    if (now_ms() - since >= quiet_ms) break;
+    if (now_ms() - since >= quiet_limit(last, quiet_ms)) break;
     if (now_ms() >= end) {
       if (out) *out = last;
       return false;

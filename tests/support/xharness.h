@@ -110,7 +110,6 @@ struct game {
   unsigned long window = 0;  // the top-level window captioned "Norvu", once found
   int status = -1;           // exit status once wait_exit has seen it end by itself
   int exec_fd = -1;          // ends (hangs up) once the child has reached exec, or has ended
-  mutable bool settled_before = false;  // settle has waited once: the first paint is past
 
   game(xserver &server, const std::string &folder) : x(server), dir(folder) {}
   ~game();  // kills the game if it still runs
@@ -135,9 +134,8 @@ struct game {
   template <class Pred>
   bool wait_for(Pred pred, int timeout_ms, picture *out = nullptr) const;
   // Waits until the picture has not changed for quiet_ms (bounded by timeout_ms), both
-  // scaled by the time factor (quiet_limit).
+  // scaled by the time factor (xharness.cpp says how).
   bool settle(int quiet_ms, int timeout_ms, picture *out = nullptr) const;
-  int quiet_limit(int quiet_ms) const;
 
   // Focuses the window (xdotool windowfocus --sync) then sends the keys, each pressed and
   // released, with delay_ms between them: xdotool key names ("Return", "space", "Left", "q").
