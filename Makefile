@@ -10,7 +10,7 @@ export JOBS
 MAKEFLAGS += --no-print-directory
 QUIET_CMAKE = -DCMAKE_RULE_MESSAGES=OFF
 
-.PHONY: all run test test-root bench install uninstall deb dist windows clean FORCE
+.PHONY: all run test test-root bench bench-web install uninstall deb dist windows web run-web clean FORCE
 
 all: $(BUILD)/norvu
 
@@ -70,6 +70,20 @@ dist:
 windows:
 	@tools/deps.sh windows
 	@tools/windows.sh
+
+# The web build: the site in build-web/site (tools/web.sh), which make run-web serves on
+# http://127.0.0.1:PORT/ (8000, or a free port when that is taken) until Ctrl-C.
+web:
+	@tools/deps.sh web
+	@tools/web.sh
+
+run-web: web
+	@node tools/web-serve.js build-web/site
+
+# The site measured in Debian's chromium: docs/performance-web.md (bench/web.js).
+bench-web: web
+	@tools/deps.sh web-test
+	@NODE_PATH=build-web/node/node_modules node bench/web.js build-web/site docs/performance-web.md
 
 clean:
 	rm -rf $(BUILD) build-*

@@ -1,11 +1,11 @@
 // input.cpp -- the input dispatch: key events and timer events become game operations.
 #include "app/input.h"
 
-#include "app/timers.h"
 #include "game/drop.h"
 #include "game/moves.h"
 #include "game/new_game.h"
 #include "game/state.h"
+#include "sys/timers.h"
 
 static void move(int dir) {
   if (dir < 0) move_left();

@@ -11,34 +11,39 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/fail.h"
 #include "app/input.h"
-#include "app/video_driver.h"
-#include "app/x_watch.h"
 #include "game/state.h"
 #include "gfx/font_check.h"
 #include "gfx/layers.h"
 #include "gfx/sprites.h"
 #include "gfx/status.h"
+#include "gfx/text_fit.h"
+#include "sys/event_wait.h"
+#include "sys/fail.h"
+#include "sys/video_driver.h"
+#include "sys/x_visual.h"
+#include "sys/x_watch.h"
 
 // Opens the font at a size and checks that it draws what is drawn at that size inside the
-// surfaces SDL_ttf renders, or ends the process with the message for that size.
+// surfaces SDL_ttf renders, and that they fit the strip, or ends the process with the message
+// for that size.
 static void open_font(int points, int (*draws_safely)()) {
   SDL_ClearError();
   font = TTF_OpenFont("pakenham.ttf", points);
-  if (font == nullptr) fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
-  TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
-  SDL_ClearError();
-  if (!draws_safely()) fail(stderr, "Couldn't load %d pt font: %s\n", points, SDL_GetError());
+  const char *why = "SDL_ttf could not open it and gave no reason";
+  if (font != nullptr) {
+    TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+    SDL_ClearError();
+    if (draws_safely()) return;
+    why = "SDL_ttf could not measure its glyphs and gave no reason";
+  }
+  fail(stderr, "Couldn't load %d pt font: %s\n", points, sdl_reason(why));
 }
 
-static int font_draws_title() { return font_draws_text("NORVU"); }
-
-// The title, centred on the strip with its top on the strip's first row; without it the game
-// still plays.
-static void draw_title() {
-  if (!draw_text("NORVU", TITLE_X, TITLE_Y, TEXT_CENTRE)) fprintf(stderr, "Shit\n");
-}
+// A font is used only where SDL_ttf draws its texts inside their surfaces, and those surfaces
+// fit the strip.
+static int font_suits_title() { return font_draws_title() && font_fits_title(); }
+static int font_suits_panel() { return font_draws_panel() && font_fits_panel(); }
 
 // A standard stream started closed leaves its descriptor free, and the next file opened (the X
 // connection, say) would take it: the lines meant for that stream would go into the connection.
@@ -63,9 +68,14 @@ static void fill_closed_std_streams() {
 // "Shit"). Whoever reads or matches the output relies on them as they stand: do not tidy them.
 void start_up() {
   fill_closed_std_streams();
+  watch_x_connection();
+  if (const char *no_visual = choose_x_visual())
+    fail(stdout, "Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H, no_visual);
   const char *no_window = nullptr;
   SDL_ClearError();
-  if (init_sdl(&no_window) != 0) fail(stderr, "Could not initilize SDL: %s\n", SDL_GetError());
+  if (init_sdl(&no_window) != 0) {
+    fail(stderr, "Could not initilize SDL: %s\n", sdl_reason("SDL gave no reason"));
+  }
   atexit(SDL_Quit);
   // Without a window there is no game: SDL's fallback to text art or to memory would run on,
   // unseen, or flood the terminal.
@@ -76,23 +86,28 @@ void start_up() {
          SCREEN_W, SCREEN_H, no_window, no_window);
   }
   SDL_ClearError();
-  if (TTF_Init() < 0) fail(stderr, "Could not initialize SDL_TTF: %s\n", SDL_GetError());
+  if (TTF_Init() < 0) {
+    fail(stderr, "Could not initialize SDL_TTF: %s\n", sdl_reason("SDL_ttf gave no reason"));
+  }
   atexit(TTF_Quit);  // registered last, so it runs before SDL_Quit
 
   SDL_ClearError();
   screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_HWSURFACE);
   if (screen == nullptr) {
-    fail(stdout, "Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H, SDL_GetError());
+    fail(stdout, "Could not get video mode %dx%d: %s\n", SCREEN_W, SCREEN_H,
+         sdl_reason("SDL made no window and gave no reason"));
   }
   SDL_WM_SetCaption("Norvu", nullptr);
   watch_x_display();
+  open_event_wait();
   board_origin.x = 0;
   board_origin.y = 0;
 
-  open_font(32, font_draws_title);
-  draw_title();
+  open_font(32, font_suits_title);
+  // Without the title the game still plays.
+  if (!draw_title()) fprintf(stderr, "Shit\n");
   TTF_CloseFont(font);
-  open_font(24, font_draws_panel);
+  open_font(24, font_suits_panel);
 
   build_piece_sprites();
   load_background();
@@ -111,7 +126,11 @@ void start_up() {
 
 void run_event_loop() {
   SDL_Event event;
-  while (SDL_WaitEvent(&event)) {
+  for (;;) {
+    // SDL_WaitEvent alone would look at the queue every 10 ms: this sleeps until an event is
+    // queued, and SDL_WaitEvent then takes it at once.
+    wait_for_event();
+    if (!SDL_WaitEvent(&event)) return;
     if (event.type == SDL_QUIT) return;
     if (event.type == SDL_SYSWMEVENT) note_window_event(&event);
     // The window was uncovered: not every SDL 1.2 repaints it from its own copy.

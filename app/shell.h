@@ -6,7 +6,8 @@
 void start_up();
 
 // Waits for events and hands them to the input dispatch until the window is closed, q is
-// pressed or waiting fails. Blocks in SDL_WaitEvent: nothing runs between events.
+// pressed or waiting fails. Sleeps in wait_for_event until an event is queued, which
+// SDL_WaitEvent then takes: nothing runs between events.
 void run_event_loop();
 
 // Releases background and ends the process with status 0; TTF_Quit, then SDL_Quit run at exit.

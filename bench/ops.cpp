@@ -110,7 +110,7 @@ void bench_run(bench_op op) {
       drop_step();
       break;
     case OP_STATUS:
-      draw_status();
+      draw_status(lines, level_for(lines));
       break;
     case OP_COUNT:
       break;

@@ -24,7 +24,9 @@ import sys
 
 LIBS = ()  # the libraries measured, from whole.json
 LIB_TITLE = {"classic": "classic SDL 1.2", "compat": "sdl12-compat"}
-PROGRAM_TITLE = {"game": "Norvu", "bare": "bare", "bare_tick": "bare, ticking"}
+PROGRAM_TITLE = {"game": "Norvu", "game_sdl_wait": "Norvu, SDL's wait", "bare": "bare",
+                 "bare_tick": "bare, ticking"}
+STATES = (("idle", "start screen"), ("playing", "game, no keys"), ("between", "between games"))
 OPS = [
     ("shift", "Shift (move_right / move_left, redraw_piece)"),
     ("turn", "Turn (rotate_cw, redraw_piece)"),
@@ -172,7 +174,8 @@ def histogram(results, png, whole):
     """Writes png: the latency histograms of the game and the bare program, binned
     by gnuplot from the raw samples, on one scale of counts."""
     width = 0.5
-    series = [(lib, name) for lib in LIBS for name in ("bare", "game")]
+    names = ("bare", "game_sdl_wait", "game")
+    series = [(lib, name) for lib in LIBS for name in names]
     script = [f"width = {width}", "bin(x) = width * floor(x / width) + width / 2", "top = 0"]
     for i, (lib, name) in enumerate(series):
         script += [f"set table $h{i}",
@@ -193,9 +196,11 @@ set xlabel "ms from XTEST key press to changed window pixels"
 set ylabel "samples per {width} ms"
 set key top right""".splitlines()
     for k, lib in enumerate(LIBS):
+        n = len(names) * k
         script += [f'set title "{LIB_TITLE[lib]}"',
-                   f'plot $h{2 * k} using 1:2 with boxes lc rgb "#3060c0" title "bare SDL program", '
-                   f'$h{2 * k + 1} using 1:2 with boxes lc rgb "#d04020" title "Norvu"']
+                   f'plot $h{n} using 1:2 with boxes lc rgb "#3060c0" title "bare SDL program", '
+                   f'$h{n + 1} using 1:2 with boxes lc rgb "#909090" title "Norvu, SDL\'s own wait", '
+                   f'$h{n + 2} using 1:2 with boxes lc rgb "#d04020" title "Norvu"']
     script.append("unset multiplot")
     subprocess.run(["gnuplot"], input="\n".join(script) + "\n", text=True, check=True)
 
@@ -255,15 +260,38 @@ def main():
                      own <= 0.01 * floor))
         rows.append((f"CPU in a game with no keys above the bare program, {LIB_TITLE[lib]}",
                      f"{d_play:+.3f} % of a core", "≤ +0.2 %", d_play <= 0.2))
+        # The main thread of the game wakes for events alone: none at the start screen or
+        # between games. The classic library's timer thread ticks every millisecond whatever
+        # the program does: the floor, reported beside it.
+        for state, title in (("idle", "start screen"), ("between", "between games")):
+            m = w[state]["game"]
+            others = ", ".join(f"{n} {v:.0f}" for n, v in sorted(m["other_wakeups_per_s"].items()))
+            rows.append((f"Main-thread wakeups of the game, {title}, {LIB_TITLE[lib]}",
+                         f"{m['main_wakeups']} in {m['seconds']:.0f} s (other threads /s: "
+                         f"{others or 'none'})", "0", m["main_wakeups"] == 0))
         lat = w["latency"]
-        gs = read_samples(os.path.join(results, f"latency-{lib}-game.txt"))
-        bs = read_samples(os.path.join(results, f"latency-{lib}-bare.txt"))
-        for key, label, q in (("median_ms", "median", 0.5), ("p99_ms", "99th percentile", 0.99)):
-            g, b = lat["game"][key], lat["bare"][key]
-            lo, hi = bootstrap_ratio(gs, bs, q)
-            rows.append((f"Key-to-pixel {label}, game ÷ bare, {LIB_TITLE[lib]}",
-                         f"{g:.2f} ms ÷ {b:.2f} ms = {g / b:.2f} (95 % interval {lo:.2f}–{hi:.2f})",
-                         "≤ 1.10", g / b <= 1.10))
+        g, old_wait, b = lat["game"], lat["game_sdl_wait"], lat["bare"]
+        for key, label, limit in (("median_ms", "median", 1.0), ("p99_ms", "99th percentile", 2.0)):
+            floor, floor_text = 0.0, ""
+            if lib != "classic" and "classic" in LIBS:
+                # What sdl12-compat itself adds from the key to the pixels: the same bare
+                # program, polling alike, on sdl12-compat less on the classic library.
+                floor = b[key] - whole["libs"]["classic"]["latency"]["bare"][key]
+                floor_text = f" + sdl12-compat's own {floor:.2f} ms (bare, sdl12-compat − classic)"
+            elif lib != "classic":
+                # Without the classic library: one shift drawn and shown through SDL 2 on Xvfb.
+                floor = (ops.get((lib, "x11")) or {}).get("op/shift", 0.0) / 1000
+                floor_text = f" + sdl12-compat's shift on X11, {floor:.2f} ms"
+            rows.append((f"Key-to-pixel {label}, {LIB_TITLE[lib]} (Norvu with SDL's own wait; bare)",
+                         f"{g[key]:.2f} ms ({old_wait[key]:.2f}; {b[key]:.2f})",
+                         f"≤ {limit:g} ms{floor_text}", g[key] <= limit + floor))
+        if lib == "classic":
+            ratio = b["median_ms"] / g["median_ms"]
+            gs = read_samples(os.path.join(results, f"latency-{lib}-game.txt"))
+            bs = read_samples(os.path.join(results, f"latency-{lib}-bare.txt"))
+            lo, hi = bootstrap_ratio(bs, gs, 0.5)
+            rows.append((f"Key-to-pixel median, bare ÷ Norvu, {LIB_TITLE[lib]}",
+                         f"{ratio:.1f}× (95 % interval {lo:.1f}–{hi:.1f})", "≥ 5×", ratio >= 5))
     for lib in LIBS:
         mem = whole["libs"][lib]["vmhwm_kb"]
         runs = whole["libs"][lib].get("vmhwm_kb_runs", {}).get("game", [])
@@ -369,27 +397,28 @@ def main():
     lines = []
     for lib in LIBS:
         w = whole["libs"][lib]
-        for state, title in (("idle", "start screen"), ("playing", "game, no keys")):
-            for name in ("game", "bare", "bare_tick"):
-                if name not in w[state]:
+        for state, title in STATES:
+            for name in ("game", "game_sdl_wait", "bare", "bare_tick"):
+                if state not in w or name not in w[state]:
                     continue
                 m, x = w[state][name], w[state][name + "_xserver"]
                 lines.append(f"| {LIB_TITLE[lib]} | {title} | {PROGRAM_TITLE[name]} | "
                              f"{m['cpu_percent']:.3f} | {m['cpu_percent_ticks']:.2f} | "
-                             f"{m['wakeups_per_s']:.1f} | {m['threads']} | {x['cpu_percent']:.3f} |")
+                             f"{m['wakeups_per_s']:.1f} | {m['main_wakeups_per_s']:.1f} | "
+                             f"{m['threads']} | {x['cpu_percent']:.3f} |")
     f["whole_table"] = "\n".join(lines)
     f["threads"] = "; ".join(
         f"{LIB_TITLE[lib]} Norvu: {', '.join(whole['libs'][lib].get('threads', {}).get('game', []))}"
         for lib in LIBS)
-    f["read_ms"] = f"{statistics.mean(whole['libs'][lib]['latency'][n].get('read_ms', 0) for lib in LIBS for n in ('game', 'bare')):.3f}"
+    f["read_ms"] = f"{statistics.mean(whole['libs'][lib]['latency'][n].get('read_ms', 0) for lib in LIBS for n in ('game', 'game_sdl_wait', 'bare')):.3f}"
     lines = []
     for lib in LIBS:
-        for name in ("game", "bare"):
+        for name in ("game", "game_sdl_wait", "bare"):
             m = whole["libs"][lib]["latency"][name]
             s = read_samples(os.path.join(results, f"latency-{lib}-{name}.txt"))
             mean = (f"{statistics.mean(s):.2f} ± {statistics.stdev(s) / len(s) ** 0.5:.2f}"
                     if len(s) > 1 else "–")
-            lines.append(f"| {LIB_TITLE[lib]} | {'Norvu' if name == 'game' else 'bare'} | "
+            lines.append(f"| {LIB_TITLE[lib]} | {PROGRAM_TITLE[name]} | "
                          f"{m['median_ms']:.2f} | {m['p90_ms']:.2f} | {m['p99_ms']:.2f} | {mean} | "
                          f"{int(m['samples'])} | {int(m['discarded'])} | {int(m['timeouts'])} |")
     f["latency_table"] = "\n".join(lines)

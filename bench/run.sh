@@ -4,7 +4,8 @@
 #   1. per-operation wall time (Google Benchmark), dummy video driver, on each SDL 1.2 library
 #      there is; the same again with real X11 drawing on Xvfb, for context
 #   2. per-operation instruction counts (callgrind), on each library
-#   3. the whole program under Xvfb: CPU, wakeups, memory, start-up, key-to-pixel latency
+#   3. the whole program under Xvfb: CPU, wakeups, memory, start-up, key-to-pixel latency, beside
+#      the same game built with SDL's own wait
 # The libraries are told apart by what is installed (tools/facts.sh): "classic" is the classic
 # SDL 1.2 where it is the system's; "compat" is sdl12-compat, the system's own or the one in its
 # side folder beside a classic system library.
@@ -17,7 +18,7 @@ results=$(pwd)/$build/bench-results
 
 echo "== Building $build"
 cmake -S . -B "$build" -DNORVU_TESTS=OFF -DNORVU_BENCH=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs" --target norvu ops_bench ops_count bare latency_probe >/dev/null
+cmake --build "$build" -j "$jobs" --target norvu norvu_sdl_wait ops_bench ops_count bare latency_probe >/dev/null
 rm -rf "$results"
 mkdir -p "$results"
 

@@ -7,10 +7,14 @@ the system's) it measures, beside each other in one run:
     of its own, both pinned to the same core (so they share its clock and its other load; unpinned,
     two copies of one program differ by 0.1 % of a core and more), and both are read over the
     same windows: the start screen (game idle), then a
-    game with no keys (Return, then nothing; gravity steps twice a second and pieces lock).
+    game with no keys (Return, then nothing; gravity steps twice a second and pieces lock),
+    then between games (Down pressed until that game has ended, then nothing).
     CPU time is the sum over all threads of /proc/PID/task/*/schedstat (nanoseconds), checked
     against utime+stime of /proc/PID/stat; wakeups are voluntary plus nonvoluntary context
-    switches summed over /proc/PID/task/*/status. The X server's CPU is read too, as context.
+    switches summed over /proc/PID/task/*/status, and those of the main thread alone (the task
+    whose id is the pid) and of each thread by name. The X server's CPU is read too, as context.
+  - Beside the game, the same game built with SDL's own wait (bench/sdl_wait.cpp): what the
+    event loop's sleep on the display and the timers changes, in the same windows and runs.
   - Beside them, the bare program moving its rectangle twice a second from a timer, with an
     update as large as the game's: what the library itself charges for the updates of a game.
   - The noise of that comparison: two copies of the bare program, measured the same way.
@@ -39,7 +43,10 @@ import sys
 import time
 
 LIBS = {}  # the environment of each library measured, from --libs and --compat-dir
-PROGRAMS = {"game": (["./norvu"], "Norvu"), "bare": (["./bench/bare"], "Bare")}
+PROGRAMS = {"game": (["./norvu"], "Norvu"),
+            "game_sdl_wait": (["./bench/norvu_sdl_wait"], "Norvu"),
+            "bare": (["./bench/bare"], "Bare")}
+GAMES = ("game", "game_sdl_wait")
 # The bare program with a rectangle that moves twice a second, as gravity moves the piece.
 TICKING = {"bare_tick": (["./bench/bare", "--tick"], "Bare")}
 
@@ -75,20 +82,27 @@ class Served:
 
     def __init__(self, cmd, cwd, env, core=None, **popen):
         pin = ["taskset", "-c", str(core)] if core is not None else []
-        self.proc = subprocess.Popen(XVFB_RUN + pin + cmd, cwd=cwd, env=env, **popen)
         name = os.path.basename(cmd[0])[:15]
-        self.pid = self.xserver = None
-        deadline = time.monotonic() + 20
-        while self.pid is None or self.xserver is None:
-            if time.monotonic() > deadline or self.proc.poll() is not None:
-                self.stop()
-                raise RuntimeError(f"xvfb-run did not start {name}")
-            for k in children(self.proc.pid):
-                if comm(k) == "Xvfb":
-                    self.xserver = k
-                elif comm(k) == name:
-                    self.pid = k
-            time.sleep(0.01)
+        # Two xvfb-run -a started at once, here or by another job on the machine, may pick the
+        # same free display, and the loser's program finds no server: started again.
+        for attempt in range(3):
+            self.proc = subprocess.Popen(XVFB_RUN + pin + cmd, cwd=cwd, env=env, **popen)
+            self.pid = self.xserver = None
+            deadline = time.monotonic() + 20
+            while self.pid is None or self.xserver is None:
+                if time.monotonic() > deadline or self.proc.poll() is not None:
+                    break
+                for k in children(self.proc.pid):
+                    if comm(k) == "Xvfb":
+                        self.xserver = k
+                    elif comm(k) == name:
+                        self.pid = k
+                time.sleep(0.01)
+            if self.pid is not None and self.xserver is not None:
+                break
+            self.stop()
+        else:
+            raise RuntimeError(f"xvfb-run did not start {name}")
         with open(f"/proc/{self.pid}/environ", "rb") as f:
             settings = dict(v.split(b"=", 1) for v in f.read().split(b"\0") if b"=" in v)
         self.x_env = {k: settings[k.encode()].decode() for k in ("DISPLAY", "XAUTHORITY")}
@@ -109,23 +123,34 @@ class Served:
 
 
 def usage(pid):
-    """CPU nanoseconds (all threads), context switches (all threads), CPU ticks, threads."""
-    ns = switches = threads = 0
+    """CPU nanoseconds (all threads), context switches (all threads, the main thread's, and
+    by thread name), CPU ticks, threads."""
+    ns = switches = threads = main = 0
+    named = {}
     for task in glob.glob(f"/proc/{pid}/task/*"):
         try:
             with open(task + "/schedstat") as f:
                 ns += int(f.read().split()[0])
+            own = 0
             with open(task + "/status") as f:
                 for line in f:
                     if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        switches += int(line.split()[1])
+                        own += int(line.split()[1])
+            with open(task + "/comm") as f:
+                name = f.read().strip()
+            switches += own
+            if task.endswith(f"/{pid}"):
+                main = own
+            else:
+                named[name] = named.get(name, 0) + own
             threads += 1
         except (FileNotFoundError, ProcessLookupError):
             pass  # a thread that ended while we read
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     ticks = int(fields[11]) + int(fields[12])  # utime, stime
-    return {"ns": ns, "switches": switches, "ticks": ticks, "threads": threads}
+    return {"ns": ns, "switches": switches, "main": main, "named": named, "ticks": ticks,
+            "threads": threads}
 
 
 def thread_names(pid):
@@ -176,6 +201,12 @@ def measure(pids, seconds):
             "cpu_percent": 100.0 * (a["ns"] - b["ns"]) / 1e9 / elapsed,
             "cpu_percent_ticks": 100.0 * (a["ticks"] - b["ticks"]) / hz / elapsed,
             "wakeups_per_s": (a["switches"] - b["switches"]) / elapsed,
+            "main_wakeups": a["main"] - b["main"],
+            "main_wakeups_per_s": (a["main"] - b["main"]) / elapsed,
+            # Every thread but the main one, by name.
+            "other_wakeups_per_s": {n: (v - b["named"].get(n, 0)) / elapsed
+                                    for n, v in a["named"].items()
+                                    if v - b["named"].get(n, 0) > 0},
             "threads": a["threads"],
             "seconds": elapsed,
         }
@@ -205,11 +236,21 @@ def cpu_and_memory(build, lib, window, programs=PROGRAMS):
         for n in programs:
             pids[n + "_xserver"] = served[n].xserver
         result = {"idle": measure(pids, window), "core": core}
-        if "game" in programs:
-            xdotool(served["game"].x_env, "windowfocus", wid["game"])
-            xdotool(served["game"].x_env, "key", "Return")
+        games = [n for n in GAMES if n in programs]
+        if games:
+            for n in games:
+                xdotool(served[n].x_env, "windowfocus", wid[n])
+                xdotool(served[n].x_env, "key", "Return")
             time.sleep(1)
             result["playing"] = measure(pids, window)
+            # Down steps the piece one row a press: a few hundred end any game, and between
+            # games it does nothing. 4 ms apart, so that SDL takes no two presses for one.
+            for n in games:
+                xdotool(served[n].x_env, "windowfocus", wid[n])
+                xdotool(served[n].x_env, "key", "--repeat", "700", "--delay", "4", "Down",
+                        timeout=60)
+            time.sleep(2)
+            result["between"] = measure(pids, window)
         result["vmhwm_kb"] = {n: peak_kb(s.pid) for n, s in served.items()}
         result["threads"] = {n: sorted(thread_names(s.pid)) for n, s in served.items()}
         for name in programs:
@@ -234,7 +275,7 @@ def probe(build, lib, name, samples, seed, out_file=None, repeat_file=None, repe
     env.pop("SDL_VIDEODRIVER", None)
     args = [os.path.join(build, "bench", "latency_probe"), "--name", title,
             "--samples", str(samples), "--seed", str(seed)]
-    if name == "game":
+    if name in GAMES:
         args.append("--game")
     if out_file:
         args += ["--out", out_file]
@@ -318,7 +359,7 @@ def main():
             r["latency"][name] = lat
             starts = [lat["startup_ms"]]
             peaks = [r["vmhwm_kb"][name], lat["vmhwm_kb"]]
-            for k in range(a.startups - 1):
+            for k in range(a.startups - 1 if name != "game_sdl_wait" else 0):
                 start = probe(build, lib, name, 0, a.seed)
                 starts.append(start["startup_ms"])
                 peaks.append(start["vmhwm_kb"])

@@ -55,21 +55,9 @@ file(RELATIVE_PATH NORVU_LAUNCHER_TO_GAME /${norvu_launcher_dir} /${NORVU_INSTAL
 # Where the system's SDL 1.2 is the classic library, the SDL 2 based one may sit in a side
 # folder (libsdl1.2-compat); where the system's is sdl12-compat itself there is no other. The
 # launcher preloads the side folder's library only where it is there when the game starts.
-if(CMAKE_LIBRARY_ARCHITECTURE)
-  set(norvu_libdir "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}")
-else()
-  set(norvu_libdir "/usr/lib")
-endif()
-set(NORVU_SDL12COMPAT "${norvu_libdir}/sdl12-compat/libSDL-1.2.so.0")
-# What the build machine's system library is, by what it exports: sdl12-compat has calls of its
-# own (SDL12COMPAT_...), the classic library has none.
-set(norvu_system_sdl_kind classic)
-if(EXISTS "${norvu_libdir}/libSDL-1.2.so.0")
-  file(STRINGS "${norvu_libdir}/libSDL-1.2.so.0" norvu_compat_calls REGEX "SDL12COMPAT_" LIMIT_COUNT 1)
-  if(norvu_compat_calls)
-    set(norvu_system_sdl_kind sdl12-compat)
-  endif()
-endif()
+# The side folder and the build machine's system library are tools/facts.sh's
+# (cmake/facts.cmake).
+set(NORVU_SDL12COMPAT "${NORVU_COMPAT_DIR}/libSDL-1.2.so.0")
 set(NORVU_DIST ${PROJECT_SOURCE_DIR}/dist)
 set(NORVU_DEVELOPER "Norvu developers")
 configure_file(${NORVU_DIST}/norvu-launcher.sh.in ${CMAKE_BINARY_DIR}/dist/norvu @ONLY)
@@ -83,27 +71,15 @@ block()
                      WORLD_READ WORLD_EXECUTE)
 endblock()
 
-# The release this version is, dated once here for the changelog, the metainfo and the manual
-# page (NORVU_RELEASE_DATE, and the changelog's own form of it, NORVU_CHANGELOG_DATE).
-set(NORVU_RELEASE_DATE 2026-12-22)
-string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" norvu_date "${NORVU_RELEASE_DATE}")
-math(EXPR norvu_y "${CMAKE_MATCH_1}")
-math(EXPR norvu_m "${CMAKE_MATCH_2}")
-math(EXPR norvu_d "${CMAKE_MATCH_3}")
-# The weekday, which Debian's changelog date states: 0 is Sunday, by the month-offset rule.
-set(norvu_month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-math(EXPR norvu_i "${norvu_m} - 1")
-list(GET norvu_month_offsets ${norvu_i} norvu_offset)
-set(norvu_yy ${norvu_y})
-if(norvu_m LESS 3)
-  math(EXPR norvu_yy "${norvu_y} - 1")
+# The release date (NORVU_RELEASE_DATE, beside the version in CMakeLists.txt) in the
+# changelog's own form, its weekday and month names from date.
+execute_process(
+  COMMAND env LC_ALL=C date -u -d "${NORVU_RELEASE_DATE} 12:00:00" "+%a, %d %b %Y %H:%M:%S +0000"
+  OUTPUT_VARIABLE NORVU_CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE norvu_date_status)
+if(NOT norvu_date_status EQUAL 0)
+  message(FATAL_ERROR "date cannot read the release date ${NORVU_RELEASE_DATE}")
 endif()
-math(EXPR norvu_wday "(${norvu_yy} + ${norvu_yy} / 4 - ${norvu_yy} / 100 + ${norvu_yy} / 400 + ${norvu_offset} + ${norvu_d}) % 7")
-set(norvu_wdays Sun Mon Tue Wed Thu Fri Sat)
-set(norvu_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(GET norvu_wdays ${norvu_wday} norvu_wday)
-list(GET norvu_months ${norvu_i} norvu_month)
-set(NORVU_CHANGELOG_DATE "${norvu_wday}, ${CMAKE_MATCH_3} ${norvu_month} ${norvu_y} 12:00:00 +0000")
 
 set(NORVU_METAINFO_WEB "")
 if(NORVU_HOMEPAGE)
@@ -224,7 +200,7 @@ if(NORVU_DEB_ARCH)
 endif()
 # Window scaling needs sdl12-compat: beside a classic system library it is the side folder's
 # package; where the system's library is sdl12-compat itself, there is nothing to suggest.
-if(norvu_system_sdl_kind STREQUAL classic)
+if(NOT NORVU_SDL_SYSTEM STREQUAL sdl12-compat)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libsdl1.2-compat")
 endif()
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

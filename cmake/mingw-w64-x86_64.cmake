@@ -12,11 +12,14 @@ set(CMAKE_C_COMPILER ${triplet}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${triplet}-windres)
 
-if(NOT NORVU_WIN_PREFIX)
+# The prefix is NORVU_WIN_BUILD's (the Windows presets), unless given on its own.
+if(NOT NORVU_WIN_PREFIX AND NORVU_WIN_BUILD)
+  set(NORVU_WIN_PREFIX "${NORVU_WIN_BUILD}/prefix")
+elseif(NOT NORVU_WIN_PREFIX)
   set(NORVU_WIN_PREFIX "$ENV{NORVU_WIN_PREFIX}")
 endif()
 # CMake's compiler checks read this file again in projects of their own: hand them the prefix.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES NORVU_WIN_PREFIX)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES NORVU_WIN_PREFIX NORVU_WIN_BUILD)
 set(CMAKE_FIND_ROOT_PATH ${NORVU_WIN_PREFIX} /usr/${triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

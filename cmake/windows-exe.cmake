@@ -1,6 +1,7 @@
-# windows-exe.cmake -- what norvu.exe carries beside its code (included by CMakeLists.txt in
-# the Windows build): the program icon and the version record, no exports and no import
-# library, and the link map from which tools/windows.sh picks the notices the zip must hold.
+# windows-exe.cmake -- what norvu.exe carries beside its code (included through
+# cmake/platforms/windows.cmake once the norvu target exists): the program icon and the
+# version record, no exports and no import library, and the link map from which
+# tools/windows.sh picks the notices the zip must hold.
 
 # A program, not a library: CMake's MinGW rule writes an import library for every program.
 string(REPLACE " -Wl,--out-implib,<TARGET_IMPLIB>" "" CMAKE_CXX_LINK_EXECUTABLE

@@ -6,7 +6,9 @@
 #include "game/state.h"
 
 // The well column of a piece cell: the columns form a ring, so a box reaching past column 9
-// continues at column 0. The one place the ring is computed; fit test, lock and drawing use it.
+// continues at column 0. The one place the ring is computed for a cell; the fit test and the
+// lock use it. The drawing needs no column: SDL's clipping at the right edge gives the seam
+// (blit_sprite_wrapped).
 inline int cell_col(int col, int cell_x) { return (col + cell_x) % BOARD_COLS; }
 
 // The column one step left (dir -1) or right (dir +1) of col. The step from column 0 to 9 or

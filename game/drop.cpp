@@ -3,12 +3,12 @@
 
 #include <cstdlib>
 
-#include "app/timers.h"
 #include "game/board.h"
 #include "game/pieces.h"
 #include "game/state.h"
 #include "gfx/layers.h"
 #include "gfx/status.h"
+#include "sys/timers.h"
 
 int32_t faster_interval(int32_t interval) {
   return static_cast<int32_t>(interval * SPEED_FACTOR);
@@ -66,7 +66,7 @@ int drop_step() {
   }
   lock_piece();
   clear_rows();
-  draw_status();
+  draw_status(lines, level_for(lines));
   recompose_board_image();
 
   choose_next_piece(static_cast<uint32_t>(rand()));

@@ -3,11 +3,9 @@
 
 #include <cstdint>
 
-// Moves the piece down one row, or locks it: writes it into board and settled_layer, removes
-// the rows it completed, repaints the panel, recomposes board_image and brings the next piece,
-// or ends the game when that piece has no room. Returns 1 when it locked, 0 when the piece
-// moved. Needs playing 1 and both layers. Called by the input dispatch for gravity events and
-// the Down key, and by hard_drop.
+// Moves the piece down one row (returns 0), or locks it, clears its rows, repaints the panel
+// and brings the next piece or ends the game (returns 1). Needs playing 1 and both layers.
+// Called by the input dispatch for gravity and the Down key, and by hard_drop.
 int drop_step();
 
 // Calls drop_step until the piece has locked. Called for the Space key.
@@ -17,5 +15,5 @@ void hard_drop();
 int32_t faster_interval(int32_t interval);
 
 // The level for a number of cleared rows: one more for every ten, as the speed-ups come.
-// Changes nothing. Shown by the status panel.
+// Changes nothing. Handed to the status panel by drop_step.
 int level_for(int cleared);

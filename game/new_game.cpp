@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/timers.h"
 #include "game/pieces.h"
 #include "game/state.h"
 #include "gfx/layers.h"
+#include "sys/timers.h"
 
 void new_game() {
   memset(board, 0, sizeof board);

@@ -1,6 +1,6 @@
 // state.h -- every program-wide variable of the game, and the constants beside them.
 //
-// All state lives here, once. The operations of game/, gfx/ and app/ read and write these
+// All state lives here, once. The operations of game/, gfx/, sys/ and app/ read and write these
 // variables directly; nothing else declares a program-wide variable.
 #pragma once
 
@@ -23,6 +23,12 @@ constexpr int LAYER_BPP = 16;  // depth of the game's own surfaces: the layers a
 
 // The well pixel at which cell column or row n begins; the one cell-to-pixel conversion.
 inline int cell_px(int n) { return n * CELL_SIZE; }
+
+// ---- The data files' pictures: the most the game has a use for. Only 200 x 400 pixels of the
+// background and one row of tiles are ever shown; a bigger picture costs its decoding and its
+// memory for the whole run.
+constexpr int MAX_TILES = 500;            // tiles' worth of pixels in blocks.png
+constexpr int MAX_BACKGROUND_WELLS = 32;  // wells' worth of pixels in back.png: 1024 x 2048 and more
 
 // ---- The strip below the well
 constexpr int TITLE_X = SCREEN_W / 2;  // the title's centre
@@ -64,7 +70,7 @@ extern SDL_Event drop_event;       // pushed by gravity_tick; complete before an
 extern SDL_Event repeat_event;     // pushed by repeat_tick; its code is shared atomically
 
 // ---- Presentation resources
-extern SDL_Surface *screen;       // the 200 x 450 window surface, owned by SDL
+extern SDL_Surface *screen;       // the SCREEN_W x SCREEN_H window surface, owned by SDL
 extern SDL_Surface *background;   // back.png, the empty well
 extern SDL_Surface *block_tiles;  // blocks.png, the tile strip the sprites are cut from
 extern SDL_Surface *piece_sprites[7][4];  // one sprite per kind and slot; aliases share
@@ -79,4 +85,15 @@ extern SDL_Rect blit_dst;           // scratch destination; SDL writes the clipp
 extern int image_on_seam;  // 1 when the piece's image on screen reaches past column 9
 
 // The code of repeat_event, shared with the timer thread: every access goes through here.
+#ifdef __cpp_lib_atomic_ref
 inline std::atomic_ref<int> repeat_code() { return std::atomic_ref<int>(repeat_event.user.code); }
+#else
+// A C++ library without std::atomic_ref (emscripten's): the compiler's atomic built-ins on the
+// same int, with the same load and store.
+struct int_atomic_ref {
+  int &value;
+  int load(std::memory_order order) const { return __atomic_load_n(&value, static_cast<int>(order)); }
+  void store(int v, std::memory_order order) const { __atomic_store_n(&value, v, static_cast<int>(order)); }
+};
+inline int_atomic_ref repeat_code() { return int_atomic_ref{repeat_event.user.code}; }
+#endif

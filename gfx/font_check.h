@@ -10,7 +10,7 @@
 // or right of the text's start, else 0 with SDL_GetError naming the glyph. A glyph that cannot
 // be loaded is passed over: SDL_ttf renders no text that holds it.
 
-// Checks the text as it stands. Called by start_up for the title.
+// Checks the text as it stands. Called by font_draws_title.
 int font_draws_text(const char *text);
 
 // Checks every text made of the characters in chars, in any order and any length: the panel's

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "app/fail.h"
 #include "game/board.h"
 #include "game/pieces.h"
 #include "game/state.h"
 #include "gfx/png_file.h"
+#include "sys/fail.h"
 
 // The window around the piece: its box of at most 4 x 4 cells and one cell on every side.
 constexpr int WINDOW_CELLS = 6;
@@ -112,7 +112,10 @@ void convert_background() {
 }
 
 void load_background() {
-  background = load_png_or_fail("back.png");
+  static char wells[48];
+  snprintf(wells, sizeof wells, "%d times the well's", MAX_BACKGROUND_WELLS);
+  background = load_png_or_fail(
+      "back.png", {uint64_t{MAX_BACKGROUND_WELLS} * WELL_W * WELL_H, "a background may have", wells});
   convert_background();
 }
 

@@ -37,7 +37,7 @@ void convert_background();
 // process with status 1. Needs screen. Called once by start_up.
 void load_background();
 
-// Makes a 200 x 400 game layer (all 0, black), or ends the process with a line on standard
+// Makes a WELL_W x WELL_H game layer (all 0, black), or ends the process with a line on standard
 // error: a game cannot go on without its layers, and stopping loses nothing the player has.
 SDL_Surface *make_layer();
 

@@ -3,13 +3,16 @@
 
 #include <cstdio>
 
-#include "app/fail.h"
 #include "game/pieces.h"
 #include "game/state.h"
 #include "gfx/png_file.h"
+#include "sys/fail.h"
 
 void build_piece_sprites() {
-  block_tiles = load_png_or_fail("blocks.png");
+  static char tiles[32];
+  snprintf(tiles, sizeof tiles, "%d tiles", MAX_TILES);
+  block_tiles = load_png_or_fail(
+      "blocks.png", {uint64_t{MAX_TILES} * CELL_SIZE * CELL_SIZE, "a tile strip may have", tiles});
   blit_src.y = 0;
   blit_src.w = CELL_SIZE;
   blit_src.h = CELL_SIZE;

@@ -51,20 +51,29 @@ for var in NORVU_HOMEPAGE NORVU_SCREENSHOT_URL NORVU_MAINTAINER; do
   eval "given=\${$var+set} value=\${$var-}"
   [ -z "$given" ] || set -- "$@" "-D$var=$value"
 done
-cmake -S . -B "$build" -DNORVU_TESTS=OFF -DCMAKE_BUILD_TYPE=None \
+# Printed as make run prints its build: one line per target, no compiler lines (the rule
+# messages off, and no directory lines from the make under CMake's).
+cmake -S . -B "$build" -DNORVU_TESTS=OFF -DCMAKE_BUILD_TYPE=None -DCMAKE_RULE_MESSAGES=OFF \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "$@" >/dev/null
-cmake --build "$build" -j "$jobs"
+MAKEFLAGS="${MAKEFLAGS:-} --no-print-directory" cmake --build "$build" -j "$jobs"
 rm -f "$build"/norvu_*.deb
 # The package's files and folders get their modes from the install rules; the .deb's own
 # members (debian-binary and the two archives) CPack writes with the umask it finds, so it gets
 # the usual one, whatever the caller's (a group-writable 0002 included).
 (cd "$build" && umask 022 && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
 for deb in "$build"/norvu_*.deb; do
-  dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Architecture\|Depends\|Suggests\):/\1:/p'
-  # Debian's package checker, where it is installed: any error or warning fails the build.
+  name=$deb
+  case $name in "$src"/*) name=./${name#"$src"/} ;; esac
+  echo "Built $name; install it with: sudo apt install $name"
+  # Debian's package checker, where it is installed: any error or warning fails the build, and
+  # the last line says what it found.
   if command -v lintian >/dev/null 2>&1; then
-    tools/lint-deb.sh "$deb"
+    said=$(tools/lint-deb.sh "$deb") || { [ -z "$said" ] || printf '%s\n' "$said"; exit 1; }
+    if [ -z "$said" ]; then
+      echo "lintian --pedantic found nothing in $name"
+    else
+      printf '%s\n' "$said"
+      echo "lintian --pedantic found no error or warning in $name, only the notes above"
+    fi
   fi
-  case $deb in "$src"/*) deb=./${deb#"$src"/} ;; esac
-  echo "Built $deb; install it with: sudo apt install $deb"
 done

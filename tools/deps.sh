@@ -1,6 +1,6 @@
 #!/bin/sh
 # deps.sh -- installs the Debian packages a make target needs, and only those missing.
-# Usage: tools/deps.sh build|test|bench|deb|deb-ARCH|windows|root
+# Usage: tools/deps.sh build|test|bench|deb|deb-ARCH|windows|web|web-test|root
 #        tools/deps.sh --cross-ok   status 0 where another architecture's -dev packages can
 #                                   be installed beside this machine's
 # When every package is present no package tool runs, so it works offline and without root.
@@ -9,9 +9,11 @@
 set -eu
 cd "$(dirname "$0")/.."
 
+. tools/facts.sh  # real_fonts, win_phase, compat_phase, sdl_system
+
 # The package sets, one list each.
 build="cmake g++ make pkg-config libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev fonts-roadgeek"
-test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev imagemagick dpkg-dev file desktop-file-utils appstream man-db lintian fonts-dejavu-core fonts-liberation fonts-urw-base35 fonts-noto-core"
+test="$build libgtest-dev xvfb xdotool libx11-dev libxtst-dev libpng-dev imagemagick dpkg-dev file desktop-file-utils appstream man-db lintian $real_fonts"
 bench="$test libbenchmark-dev gnuplot-nox libxext-dev python3 valgrind xauth"
 deb="$build dpkg-dev file lintian"
 # The same for another architecture: the build machine's tools without its own -dev packages
@@ -22,6 +24,11 @@ deb_cross="cmake make pkg-config fonts-roadgeek dpkg-dev file lintian"
 # itself (wine64 where the release still has that package).
 windows="cmake make pkg-config fonts-roadgeek g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev zip git g++ libpng-dev icoutils"
 windows_test="$windows wine googletest xvfb xdotool unzip"
+# The web build (Debian's emscripten, which brings node) and its tests (Debian's chromium, npm
+# for the pinned driver). npm is wanted only where no npm runs: a node from elsewhere brings
+# its own, which Debian's npm package would conflict with.
+web="cmake make pkg-config fonts-roadgeek git emscripten nodejs"
+web_test="$web chromium"
 # sdl12-compat as a library of its own, for the tests' second SDL 1.2, is wanted only beside a
 # classic system library; where the system library is sdl12-compat this package is only a
 # transitional one.
@@ -72,8 +79,10 @@ case "$set_name" in
   bench) want=$bench ;;
   deb) want=$deb ;;
   windows) want=$windows ;;
+  web) want=$web ;;
+  web-test) want=$web_test ;;
   root) want=$root ;;
-  *) echo "deps.sh: unknown set '$set_name' (build, test, bench, deb, deb-ARCH, windows or root)" >&2; exit 2 ;;
+  *) echo "deps.sh: unknown set '$set_name' (build, test, bench, deb, deb-ARCH, windows, web, web-test or root)" >&2; exit 2 ;;
 esac
 
 # Prints those of the packages given that are not fully installed.
@@ -85,17 +94,25 @@ missing_of() {  # package...
   done
 }
 # The packages missing from the set; for the tests also the Windows build's, where its phase
-# runs (its tarballs are there, or always in CI: tools/run-tests.sh); for the tests and the
-# benchmarks sdl12-compat, where the system library is the classic one.
-. tools/facts.sh
+# runs (win_phase); for the tests and the benchmarks sdl12-compat, where its phase tests a
+# library of its own (compat_phase).
 wanted() {
   missing=""
   missing=$(missing_of $want)
-  if [ "$1" = test ] && { [ -d "$win_sources" ] || [ "${CI:-}" = true ]; }; then
+  if [ "$1" = test ] && [ "$win_phase" = 1 ]; then
     missing="$missing$(missing_of $windows_test)"
+    # The web phase runs where the Windows phase does: it builds from the same tarballs. npm
+    # only to install the browser driver, when it is not there yet (tools/web-driver.sh).
+    missing="$missing$(missing_of $web_test)"
+    if ! tools/web-driver.sh --check && ! command -v npm >/dev/null 2>&1; then
+      missing="$missing$(missing_of npm)"
+    fi
+  fi
+  if [ "$1" = web-test ] && ! tools/web-driver.sh --check && ! command -v npm >/dev/null 2>&1; then
+    missing="$missing$(missing_of npm)"
   fi
   case $1 in
-    test|bench) [ "$sdl_system" != classic ] || missing="$missing$(missing_of $sdl_side_package)" ;;
+    test|bench) [ "$compat_phase" != 1 ] || missing="$missing$(missing_of $sdl_side_package)" ;;
   esac
   # The arm64 phase's packages, where they fit beside the machine's (tools/run-tests.sh skips
   # the phase elsewhere); only once the machine's own SDL 1.2 -dev package is in.
@@ -113,8 +130,15 @@ arm64_root() {
   tools/arm64-root.sh ||
     echo "deps: no arm64 root for the package test; it will fail until tools/arm64-root.sh can make one" >&2
 }
+# The browser tests' driver comes from npm, once the packages are in (npm among them).
+web_driver() {
+  if [ "$1" = web-test ] || { [ "$1" = test ] && [ "$win_phase" = 1 ]; }; then
+    tools/web-driver.sh
+  fi
+}
 wanted "$set_name"
 if [ -z "$missing" ]; then
+  web_driver "$set_name"
   arm64_root
   exit 0
 fi
@@ -166,4 +190,5 @@ if [ "$sdl_system" = none ]; then
   [ -z "$missing" ] || install $missing
 fi
 echo "deps: installed in $(( $(date +%s) - t0 )) s"
+web_driver "$set_name"
 arm64_root

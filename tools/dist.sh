@@ -43,8 +43,8 @@ case ${1-} in
 esac
 
 out=${1:-build-dist}
-. tools/facts.sh  # version
-[ -n "$version" ] || { echo "dist.sh: no version in CMakeLists.txt's project()" >&2; exit 1; }
+. tools/facts.sh  # project_version
+version=$(project_version) || { echo "dist.sh: CMake gave no version" >&2; exit 1; }
 name=norvu-$version
 epoch=$(source_date)
 mkdir -p "$out"

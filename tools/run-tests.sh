@@ -11,16 +11,29 @@
 #                 (tools/emulated.sh); where its packages can sit beside this machine's
 #   windows       the cross-built zip (tools/windows.sh --tests), its unit tests under wine and
 #                 its norvu.exe under wine on Xvfb; only where the Windows tarballs are
-#                 ($NORVU_WIN_SOURCES, else ../shared/win-sources), and always when CI=true
+#                 (win_sources in tools/facts.sh), and always when CI=true
+#   web           the site built with emscripten (tools/web.sh --tests) in Debian's chromium,
+#                 headless; from the same tarballs, so only where they are, and always when
+#                 CI=true
 #
-# What each phase builds and runs, with which flags and environment, is its preset in
-# CMakePresets.json (ctest --preset asan runs that phase's tests by hand). This script keeps
-# the rest: the order of the phases, which of them this machine skips, a line when each starts,
-# a progress line at least every 20 s (and each failing test as it ends), a line when it ends,
-# and the summary. Each phase's full output goes to build-logs/PHASE.log; its counts come from
-# ctest's JUnit file (build-logs/PHASE-PRESET.junit.xml). A failing phase shows its failing tests and the first one's output (where
-# the seed and the board are printed), or the log's tail. Every phase runs even when an earlier
-# one failed, a phase that ran no test has failed, and the script ends non-zero if any failed.
+# What each phase configures, builds and runs, with which flags, environment and test
+# selection, is its preset in CMakePresets.json, and so is what ctest does itself: a failing
+# test's output, the JUnit file build-logs/PRESET.junit.xml, and a run that finds no test to
+# run failed. tools/facts.sh exports the job count once, as CMAKE_BUILD_PARALLEL_LEVEL and
+# CTEST_PARALLEL_LEVEL. This script keeps the rest: the order of the phases, which of them this
+# machine skips, a line when each starts, a progress line at least every 20 s (and each failing
+# test as it ends), a line when it ends, and the summary. Each phase's full output goes to
+# build-logs/PHASE.log; its counts, the failing tests and the first one's output come from the
+# JUnit file: a failing phase shows that output from its first assertion on (where the seed and
+# the board are printed), then the failing tests, however many (all of them in
+# build-logs/PHASE.log.failures); without a JUnit file, the log's tail. Every phase runs even
+# when an earlier one failed, and the script ends non-zero if any failed.
+#
+# Of the tools' text this script reads only what it shows while a phase runs, which no file
+# holds until the end: the "[ NN%]" lines of the build (make's, through CMake's rules), for the
+# percentage in the progress line, and ctest's "Start N: NAME" and "N/M Test #N: NAME ..."
+# lines, for the tests done and running and for a failing test named as soon as it ends.
+# Nothing it counts or decides comes from that text.
 #
 # A phase is a function phase_NAME (hyphens as underscores) that calls phase_start, then
 # build_preset and run_preset (or its own steps), then phase_end, or phase_skip alone; list it
@@ -31,7 +44,7 @@ root=$(pwd)
 . tools/facts.sh
 logs=$root/build-logs
 mkdir -p "$logs"
-all_phases="build sdl12-compat asan tsan arm64 windows"
+all_phases="build sdl12-compat asan tsan arm64 windows web"
 tick=20  # seconds between progress lines
 
 total_pass=0
@@ -49,6 +62,7 @@ phase_start() {  # name description
   : >"$log"
   failures=$log.failures
   : >"$failures"
+  rm -f "$failures.shown"
   phase_t0=$(date +%s)
   printf '%-13s started  %s\n' "$1" "$2"
 }
@@ -68,7 +82,9 @@ phase_end() {  # ok(0/1) detail
   fi
   printf '%-13s FAILED   %s, %s (log: %s)\n' "$phase" "$2" "$took" "${log#"$root"/}"
   failed_phases="$failed_phases $phase"
-  if [ -s "$failures" ]; then
+  if [ -s "$failures.shown" ]; then
+    cat "$failures.shown"
+  elif [ -s "$failures" ]; then
     head -n 40 "$failures"
   else
     tail -n 40 "$log" | sed 's/^/    | /'
@@ -88,7 +104,8 @@ progress() {  # kind(build|ctest) seconds
     / Test +#[0-9]+: / {
       done = $1; line = $0; sub(/.* Test +#[0-9]+: /, "", line); split(line, w, " ")
       delete running[w[1]]
-      if ($0 ~ /\*\*\*(Failed|Exception|Timeout)|Not Run/) failed++  # not ***Skipped
+      # not ***Skipped, nor Not Run (Disabled)
+      if ($0 ~ /\*\*\*(Failed|Exception|Timeout)|Not Run/ && $0 !~ /Not Run \(Disabled\)/) failed++
     }
     END {
       names = ""; n = 0
@@ -117,7 +134,9 @@ watched() {  # kind(build|ctest) command...
   while [ ! -s "$done_file" ]; do
     sleep 1
     if [ "$kind" = ctest ]; then
-      fails=$(grep -E ' Test +#[0-9]+: .*(\*\*\*(Failed|Exception|Timeout)|Not Run)' "$log")
+      # A disabled test is "Not Run (Disabled)": skipped, not failed.
+      fails=$(grep -E ' Test +#[0-9]+: .*(\*\*\*(Failed|Exception|Timeout)|Not Run)' "$log" |
+              grep -v 'Not Run (Disabled)')
       n=$(printf '%s' "$fails" | grep -c .)
       if [ "$n" -gt "$shown" ]; then
         printf '%s\n' "$fails" | sed -n "$((shown + 1)),\$p" |
@@ -142,15 +161,17 @@ watched() {  # kind(build|ctest) command...
 
 # Configures and builds a preset's tree; 0 when it built.
 build_preset() {  # preset
-  watched build sh -c 'cmake --preset "$1" && cmake --build --preset "$1" -j "$0"' "$jobs" "$1"
+  watched build sh -c 'cmake --preset "$0" && cmake --build --preset "$0"' "$1"
 }
 
-# Reads a JUnit file of ctest: sets n_pass, n_fail and n_skip, and writes the failing tests'
-# names, then the first one's output, to the phase's failures file. A test ctest could not
-# start is a failure (ctest's file lists it as skipped); one that skipped itself (GoogleTest's
-# GTEST_SKIP, through SKIP_REGULAR_EXPRESSION) or is disabled is skipped.
+# Reads a JUnit file of ctest: sets n_pass, n_fail and n_skip, and writes the phase's failures
+# file: the first failing test's output, then every failing test's name. The screen gets the
+# same, shortened ($failures.shown): the output from its first assertion or sanitizer report
+# on, and the first names, however many failed; the whole list stays in the failures file. A
+# test ctest could not start is a failure (ctest's file lists it as skipped); one that skipped
+# itself (GoogleTest's GTEST_SKIP, through SKIP_REGULAR_EXPRESSION) or is disabled is skipped.
 junit_counts() {  # file
-  counts=$(awk -v failures="$failures" '
+  counts=$(awk -v failures="$failures" -v shown="$failures.shown" -v listed="${failures#"$root"/}" '
     function unxml(s) {
       gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "'\''", s)
       gsub(/&amp;/, "\\&", s); return s
@@ -160,7 +181,7 @@ junit_counts() {  # file
       if (state == "skip") skip++
       else if (state == "pass") pass++
       else {
-        fail++; print "    failed: " name >>failures
+        failed[++fail] = name
         # The output shown is that of the first test that ran and failed, else of the first
         # that could not start.
         if (state == "fail" && ran == "") { ran = name; for (i = 1; i <= n; i++) ran_out[i] = out[i]; ran_n = n }
@@ -183,7 +204,7 @@ junit_counts() {  # file
     capture {
       line = $0; sub(/.*<system-out>/, "", line)
       stop = sub(/<\/system-out>.*/, "", line)
-      if (n < 60) out[++n] = "    | " unxml(line)
+      out[++n] = "    | " unxml(line)
       if (stop) capture = 0
     }
     END {
@@ -192,7 +213,25 @@ junit_counts() {  # file
       if (ran != "") {
         print "    output of " ran ":" >>failures
         for (i = 1; i <= ran_n; i++) print ran_out[i] >>failures
+        # On the screen: from a few lines before the first assertion or sanitizer report, as
+        # far back as the start of the test (else the last lines), 40 lines at most.
+        first = 0; body = 1
+        for (i = 1; i <= ran_n && !first; i++) {
+          if (ran_out[i] ~ /\[ RUN      \]/) body = i + 1
+          if (ran_out[i] ~ /: Failure$|Sanitizer|runtime error:|\[  FAILED  \]|Timeout|Error/) first = i
+        }
+        if (!first) first = ran_n > 40 ? ran_n - 39 : 1
+        else first = first - 8 > body ? first - 8 : body
+        last = first + 39 < ran_n ? first + 39 : ran_n
+        printf "    output of %s%s:\n", ran, (first > 1 ? " (from just before its first failure)" : "") >>shown
+        for (i = first; i <= last; i++) print ran_out[i] >>shown
+        if (last < ran_n) printf "    | ... %d more lines in %s\n", ran_n - last, listed >>shown
       }
+      for (i = 1; i <= fail; i++) {
+        print "    failed: " failed[i] >>failures
+        if (i <= 20) print "    failed: " failed[i] >>shown
+      }
+      if (fail > 20) printf "    ... and %d more failed: all %d in %s\n", fail - 20, fail, listed >>shown
       printf "%d %d %d\n", pass, fail, skip
     }' "$1" 2>/dev/null)
   set -- ${counts:-0 0 0}
@@ -201,17 +240,14 @@ junit_counts() {  # file
 
 # Runs a test preset in the tree its configure preset makes, with any further ctest arguments;
 # adds its counts to the totals; sets ct_ok and ct_detail.
-# $run_in, when set, is a command that ctest runs under (the arm64 phase's tools/emulated.sh),
-# and $test_jobs, when set, the number of tests at once in place of $jobs.
+# $run_in, when set, is a command that ctest runs under (the arm64 phase's tools/emulated.sh).
 run_in=""
-test_jobs=""
 run_preset() {  # preset [ctest-args...]
-  junit=$logs/$phase-$1.junit.xml
+  junit=$logs/$1.junit.xml  # the preset's outputJUnitFile
   rm -f "$junit"
-  watched ctest $run_in ctest --preset "$@" -j "${test_jobs:-$jobs}" --output-junit "$junit"
+  watched ctest $run_in ctest --preset "$@"
   ct_ok=$?
   junit_counts "$junit"
-  [ $((n_pass + n_fail)) -eq 0 ] && ct_ok=1  # a phase that ran no test has not passed
   [ "$n_fail" -eq 0 ] || ct_ok=1
   total_pass=$((total_pass + n_pass))
   total_fail=$((total_fail + n_fail))
@@ -276,19 +312,9 @@ phase_asan() {
   fi
 }
 
-# The timer race runs on the classic library only. On sdl12-compat (the system library of
-# Debian 13), SDL_Init makes SDL2 take two of its own mutexes in both orders, and ThreadSanitizer
-# reports a lock-order inversion. libSDL2 keeps no frame pointers, so each of the report's stacks
-# goes from pthread_mutex_lock through one frame of libSDL2 straight to our caller (the
-# fixture's SDL_Init). A deadlock suppression matches a report by any frame of its stacks: the
-# only frames it could name are libSDL2's, which would hide as well a cycle through a lock of
-# ours held around an SDL call, or our own. Neither is acceptable, and turning off deadlock
-# detection there would hide ours too.
+# On sdl12-compat the timer race is disabled, and counted as skipped: tests/threads/CMakeLists.txt
+# says why.
 phase_tsan() {
-  if [ "$sdl_system" != classic ]; then
-    phase_skip tsan "the timer race runs on the classic SDL 1.2 only; the system's is $sdl_system"
-    return
-  fi
   phase_start tsan "build-tsan/: the timer thread against the main thread"
   if build_preset tsan; then
     run_preset tsan
@@ -325,15 +351,16 @@ phase_arm64() {
   printf '%-13s   left out: %s\n' arm64 "Norvu.GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem, whose held arrow needs every repeat answered within 35 ms, which the emulator does not do (its preset says more)"
   # Its package test plays the installed game beside the machine's own build (build/norvu).
   if [ -z "${built_main:-}" ] && [ ! -x build/norvu ]; then
-    watched build sh -c 'cmake --preset build && cmake --build --preset build -j "$0" --target norvu' "$jobs"
+    watched build sh -c 'cmake --preset build && cmake --build --preset build --target norvu'
   fi
-  if watched build tools/emulated.sh sh -c 'cmake --preset arm64 && cmake --build --preset arm64 -j "$0"' "$jobs"; then
+  # Built in the namespaces too: listing a test program's cases runs it (gtest_discover_tests).
+  if watched build tools/emulated.sh sh -c 'cmake --preset arm64 && cmake --build --preset arm64'; then
     # At most 4 tests at once: an emulated process costs many times a native one, and the
     # window tables start several games each; more at once starve the games that the picture
     # tests watch paint and answer keys, however long their limits.
-    run_in=tools/emulated.sh test_jobs=$((jobs < 4 ? jobs : 4))
-    run_preset arm64
-    run_in="" test_jobs=""
+    run_in=tools/emulated.sh
+    run_preset arm64 -j $((jobs < 4 ? jobs : 4))
+    run_in=""
     again=$(grep -o 'run once more: the child for .* never reached exec' "$junit" 2>/dev/null | grep -c .)
     [ "$again" -eq 0 ] || ct_detail="$ct_detail; $again run$([ "$again" -eq 1 ] || echo s) made once more (a child that never reached exec under qemu)"
     phase_end "$ct_ok" "$ct_detail"
@@ -343,7 +370,7 @@ phase_arm64() {
 }
 
 phase_windows() {
-  if [ ! -d "$win_sources" ] && [ "${CI:-}" != true ]; then
+  if [ "$win_phase" != 1 ]; then
     phase_skip windows "no Windows tarballs at $win_sources: README, \"Windows\", says where to get them"
     return
   fi
@@ -357,6 +384,23 @@ phase_windows() {
     run_preset windows-zip
     [ "$unit_ok" -eq 0 ] || ct_ok=1
     phase_end "$ct_ok" "unit tests under wine: $unit_detail; the zip: $ct_detail"
+  else
+    phase_end 1 "build failed"
+  fi
+}
+
+phase_web() {
+  if [ "$win_phase" != 1 ]; then
+    phase_skip web "no library tarballs at $win_sources: README, \"Play in a browser\", says where to get them"
+    return
+  fi
+  phase_start web "build-web/: the site built with emscripten, tested in Debian's chromium"
+  if [ ! -d "$win_sources" ]; then
+    echo "no library tarballs at $win_sources (CI=true runs every phase)" >"$log"
+    phase_end 1 "no tarballs at $win_sources"
+  elif watched build tools/web.sh --tests; then
+    run_preset web
+    phase_end "$ct_ok" "the site in chromium: $ct_detail"
   else
     phase_end 1 "build failed"
   fi

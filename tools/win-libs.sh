@@ -4,7 +4,7 @@
 # tarballs, into a prefix of the build's own. The prefix is reused while the tarballs, this
 # recipe, the toolchain file and the cross compiler are unchanged.
 # Usage: tools/win-libs.sh PREFIX [gtest]
-#   tarballs from $NORVU_WIN_SOURCES (default ../shared/win-sources), pinned by
+#   tarballs from win_sources (tools/facts.sh: $NORVU_WIN_SOURCES, else its default), pinned by
 #   tools/win-sources.sha256; "gtest" also builds GoogleTest from Debian's /usr/src/googletest
 #   into the prefix, for the unit tests built as Windows programs.
 set -eu
@@ -16,10 +16,10 @@ sources=${NORVU_WIN_SOURCES:-}
 [ -z "$sources" ] || [ ! -d "$sources" ] || sources=$(cd "$sources" && pwd)
 cd "$(dirname "$0")/.."
 root=$(pwd)
-: "${sources:=$root/../shared/win-sources}"
+. tools/facts.sh  # jobs, win_host, win_sources
+: "${sources:=$root/$win_sources}"
 pins=$root/tools/win-sources.sha256
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
-. tools/facts.sh  # jobs, win_host
 host=$win_host
 
 die() { echo "win-libs.sh: $*" >&2; exit 1; }

@@ -1,11 +1,14 @@
 #!/bin/sh
 # windows.sh -- what make windows runs: the Windows libraries (tools/win-libs.sh), norvu.exe
 # cross-built with cmake/mingw-w64-x86_64.cmake, and the player's zip
-# BUILD/norvu-VERSION-win64.zip, byte for byte the same from any checkout of the same commit.
-# Usage: tools/windows.sh [--tests] [BUILD]   (default build-win; tarballs from
-#   $NORVU_WIN_SOURCES). --tests also makes the two trees the wine tests run in (tools/run-tests.sh):
-#   BUILD/tests, the unit tests as Windows programs with wine as ctest's emulator, and
-#   BUILD/host, the Linux programs that drive the zip's norvu.exe under wine on Xvfb.
+# build-win/norvu-VERSION-win64.zip, byte for byte the same from any checkout of the same
+# commit. Each tree is configured and built from its preset in CMakePresets.json, which hands
+# CMake one folder, NORVU_WIN_BUILD (build-win): CMake derives the rest from it.
+# Usage: tools/windows.sh [--tests]   (tarballs from $NORVU_WIN_SOURCES, else tools/facts.sh's
+#   win_sources). --tests also makes the two trees the wine tests run in (tools/run-tests.sh):
+#   build-win/tests (preset windows), the unit tests as Windows programs with wine as ctest's
+#   emulator, and build-win/host (preset windows-zip), the Linux programs that drive the zip's
+#   norvu.exe under wine on Xvfb.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -14,11 +17,11 @@ if [ "${1:-}" = --tests ]; then
   tests=1
   shift
 fi
-build=${1:-build-win}
+[ $# -eq 0 ] || { echo "usage: tools/windows.sh [--tests]" >&2; exit 2; }
+build=$root/build-win  # the presets' NORVU_WIN_BUILD
 mkdir -p "$build"
-build=$(cd "$build" && pwd)
 prefix=$build/prefix
-. tools/facts.sh  # jobs, version, win_host
+. tools/facts.sh  # win_host, win_sources
 host=$win_host
 
 die() { echo "windows.sh: $*" >&2; exit 1; }
@@ -33,7 +36,6 @@ epoch=${SOURCE_DATE_EPOCH:-$(tools/dist.sh --date)}
 unset SOURCE_DATE_EPOCH
 
 tools/win-libs.sh "$prefix"
-sources=$(cd "${NORVU_WIN_SOURCES:-$root/../shared/win-sources}" && pwd)
 
 # The toolchain file's flags enter a build tree's cache once, when it is made: a tree made with
 # another version of the file starts afresh.
@@ -48,15 +50,13 @@ fresh_cache() {  # dir
 
 fresh_cache "$build"
 log=$build/windows.log
-if ! { cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-         -DNORVU_WIN_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DNORVU_TESTS=OFF &&
-       cmake --build "$build" -j "$jobs" --target norvu; } >"$log" 2>&1; then
+if ! { cmake --preset windows-player && cmake --build --preset windows-player; } >"$log" 2>&1; then
   tail -n 30 "$log" >&2
   die "norvu.exe did not build (log: $log)"
 fi
 
-[ -n "$version" ] || die "no version in CMakeLists.txt's project()"
-name=norvu-$version-win64
+name=$(sed -n 's/^name //p' "$build/norvu-zip-files.txt")
+[ -n "$name" ] || die "no zip name in $build/norvu-zip-files.txt"
 stage=$build/zip/$name
 rm -rf "$build/zip"
 mkdir -p "$stage/licenses"
@@ -73,7 +73,6 @@ while read -r kind path; do
     font-licence) crlf "$path" "$stage/licenses/font-LICENSE.txt" ;;
   esac
 done <"$build/norvu-zip-files.txt"
-sed "s/@VERSION@/$version/g" dist/windows/README.txt >"$build/README.txt"
 crlf "$build/README.txt" "$stage/README.txt"
 crlf LICENSE "$stage/LICENSE.txt"
 # The notice of every component whose code the two programs hold, as their link maps show.
@@ -101,15 +100,8 @@ tools/win-libs.sh "$prefix" gtest
 fresh_cache "$build/tests"
 log=$build/tests.log
 echo "Windows test trees: $build/tests, $build/host (log: $log)"
-if ! { cmake -S . -B "$build/tests" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-         -DNORVU_WIN_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DNORVU_TESTS=ON \
-         "-DCMAKE_CROSSCOMPILING_EMULATOR=sh;$root/tests/wine/wine-run.sh;$build/wine;$prefix/bin" &&
-       cmake --build "$build/tests" -j "$jobs" &&
-       cmake -S . -B "$build/host" -DNORVU_TESTS=ON -DNORVU_WIN_ZIP="$zip" \
-         -DNORVU_WINEPREFIX="$build/wine" -DNORVU_WIN_SOURCES="$sources" \
-         "-DNORVU_WIN_MAPS=$build/norvu.map;$prefix/maps/SDL.map" \
-         -DNORVU_WIN_REASON="$build/tests/tests/wine/unit/sdl_reason.exe" &&
-       cmake --build "$build/host" -j "$jobs" --target norvu wine_tests; } >"$log" 2>&1; then
+if ! { cmake --preset windows && cmake --build --preset windows &&
+       cmake --preset windows-zip && cmake --build --preset windows-zip; } >"$log" 2>&1; then
   tail -n 30 "$log" >&2
   die "the Windows test trees did not build (log: $log)"
 fi

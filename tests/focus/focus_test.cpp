@@ -33,18 +33,17 @@ int piece_col(const picture &now, const picture &empty) {
   return b.count ? b.x0 / CELL_SIZE : -1;
 }
 
-struct Focus : ::testing::Test {
+struct Focus : on_xvfb<> {
   scratch_dir dir;
-  xserver x;
   game g{x, dir.path};
   picture empty;              // the start screen: its well is the empty well
   unsigned long other = 0;    // our own window, which takes the focus away
 
   void SetUp() override {
-    ASSERT_TRUE(x.start()) << x.log;
+    on_xvfb::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(g.start());
-    ASSERT_TRUE(g.find_window()) << g.err();
-    ASSERT_TRUE(g.settle(300, 5000, &empty));
+    ASSERT_TRUE(g.first_frame(&empty)) << "no start screen; stderr [" << g.err() << "]";
     Display *d = x.dpy;
     // In the screen's bottom-right corner: SDL 1.2 puts the game at the top left, sdl12-compat
     // centres it, and a window over it would spoil the pictures read back from it.
@@ -60,13 +59,23 @@ struct Focus : ::testing::Test {
     if (x.dpy) XSync(x.dpy, False);
   }
 
-  bool focus(unsigned long w) { return xdo(x, {"windowfocus", "--sync", std::to_string(w)}); }
+  // Straight from this process's connection, at once: the focus must go before the held
+  // key's repeat starts, 400 ms after the press, and starting xdotool takes a good part of
+  // that on a busy machine.
+  bool focus(unsigned long w) {
+    XSetInputFocus(x.dpy, w, RevertToParent, CurrentTime);
+    XSync(x.dpy, False);
+    Window now = 0;
+    int revert = 0;
+    XGetInputFocus(x.dpy, &now, &revert);
+    return now == w;
+  }
 
   // Starts a game and waits for its first piece; its column.
   int start_game() {
     if (!g.key("Return")) return -1;
     picture p;
-    g.wait_for([&](const picture &q) { return piece_col(q, empty) >= 0; }, 5000, &p);
+    g.wait_for([&](const picture &q) { return piece_col(q, empty) >= 0; }, LOADED_MS, &p);
     return piece_col(p, empty);
   }
 
@@ -84,7 +93,7 @@ struct Focus : ::testing::Test {
   void expect_still_answers() {
     int from = col_now();
     ASSERT_TRUE(g.key("Right"));
-    EXPECT_EQ(wait_col(from + 1, 3000), from + 1) << "the game did not answer a Right press";
+    EXPECT_EQ(wait_col(from + 1, LOADED_MS), from + 1) << "the game did not answer a Right press";
   }
 };
 
@@ -94,7 +103,7 @@ TEST_F(Focus, HeldArrowRepeatsToTheWall) {
   int spawn = start_game();
   ASSERT_GE(spawn, 3) << "no piece at the top of the well";
   ASSERT_TRUE(g.key_down("Left"));
-  int later = wait_col(0, 4000);
+  int later = wait_col(0, LOADED_MS);
   ASSERT_TRUE(g.key_up("Left"));
   printf("focus kept: piece spawned at column %d, held Left brought it to %d\n", spawn, later);
   EXPECT_EQ(later, 0);

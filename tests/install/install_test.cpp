@@ -58,14 +58,12 @@ void PrintTo(const start_case &c, std::ostream *os) {
   *os << c.where->name << (c.through_path ? " tree, by name on PATH" : " tree, by path");
 }
 
-class InstalledGame : public ::testing::TestWithParam<start_case> {};
+class InstalledGame : public on_xvfb<::testing::TestWithParam<start_case>> {};
 
 // The player's way in: from a folder that holds none of the game's files. The well showing
 // back.png whole proves the game found its data; q gives the normal end.
 TEST_P(InstalledGame, StartsFromAnyFolderAndQuits) {
   const start_case &c = GetParam();
-  xserver x;
-  ASSERT_TRUE(x.start()) << x.log;
   empty_dir home;
   std::vector<std::string> argv = {launcher(*c.where)};
   std::vector<std::string> set;
@@ -90,7 +88,7 @@ TEST_P(InstalledGame, StartsFromAnyFolderAndQuits) {
   bool drawn = g.wait_for([&](const picture &p) {
     return p.w == 200 && p.h == 450 && differing(p, back, 0, 0, 200, 400, 8).count == 0 &&
            bright(p, 0, 400, 200, 50).count > 0;
-  }, 10000, &shot);
+  }, LOADED_MS, &shot);
   save_screenshot(shot, std::string("install-") + c.where->name +
                             (c.through_path ? "-path" : "-direct"));
   EXPECT_TRUE(drawn) << "the start screen (" << describe(shot) << ") is not back.png with the "
@@ -398,7 +396,7 @@ TEST(NoDisplay, RealGameOnBothSdlLibraries) {
 // are: under Xvfb the start screen is the well's picture, and q ends it with status 0.
 TEST(NoDisplay, MakeRunsLauncherStartsTheGameWithADisplay) {
   xserver x;
-  ASSERT_TRUE(x.start()) << x.log;
+  ASSERT_TRUE(x.start()) << xvfb_failure(x);
   empty_dir home;
   game g(x, home.path);
   ASSERT_TRUE(g.start(player_env({}), {NORVU_RUN_LAUNCHER}));
@@ -407,7 +405,7 @@ TEST(NoDisplay, MakeRunsLauncherStartsTheGameWithADisplay) {
   ASSERT_TRUE(read_png(std::string(NORVU_ASSETS) + "/back.png", back));
   EXPECT_TRUE(g.wait_for([&](const picture &p) {
     return p.w == 200 && p.h == 450 && differing(p, back, 0, 0, 200, 400, 8).count == 0;
-  }, 10000, &shot)) << differing(shot, back, 0, 0, 200, 400, 8).count << " well pixels differ";
+  }, LOADED_MS, &shot)) << differing(shot, back, 0, 0, 200, 400, 8).count << " well pixels differ";
   ASSERT_TRUE(g.key("q"));
   EXPECT_EQ(g.wait_exit(), 0) << g.err();
 }
@@ -440,10 +438,9 @@ TEST(WindowScaling, DoublesTheWindowAndThePicture) {
     EXPECT_EQ(w, 200 * scale);
     EXPECT_EQ(h, 450 * scale);
     picture &shot = scale == 1 ? plain : scaled;
-    // Drawn once the title is there and nothing changes any more.
+    // The start screen's first frame, the well and the title in one update: the title is there.
     g.wait_for([&](const picture &p) { return bright(p, 0, 400 * scale, p.w, p.h - 400 * scale).count > 0; },
-               10000);
-    g.settle(200, 5000, &shot);
+               LOADED_MS, &shot);
     save_screenshot(shot, "install-scaling-" + std::to_string(scale) + "x");
     ASSERT_TRUE(g.key("q"));
     EXPECT_EQ(g.wait_exit(), 0) << g.err();

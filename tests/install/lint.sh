@@ -41,7 +41,7 @@ for heading in NAME SYNOPSIS DESCRIPTION KEYS ENVIRONMENT FILES "EXIT STATUS"; d
   echo "$page" | grep -qx "$heading" || { echo "FAIL: the manual page has no $heading"; fail=1; }
 done
 # Configured like the changelog and the metainfo: the same version and release date in all.
-version=$(cd "$src" && . tools/facts.sh && echo "$version")
+version=$(cd "$src" && . tools/facts.sh && project_version)
 date=$(sed -n 's/.*<release version="[^"]*" date="\([^"]*\)".*/\1/p' "$metainfo")
 head -1 "$man" | grep -qxF ".TH NORVU 6 $date \"Norvu $version\" \"Games\"" || {
   echo "FAIL: the manual page's title line is not version $version of $date: $(head -1 "$man")"; fail=1; }

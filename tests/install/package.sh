@@ -10,7 +10,7 @@ src=$1 out=$2
 fail=0
 rm -rf "$out"
 mkdir -p "$out"
-version=$(cd "$src" && . tools/facts.sh && echo "$version")
+version=$(cd "$src" && . tools/facts.sh && project_version)
 name=norvu-$version
 
 "$src/tools/dist.sh" "$out/dist-1" >"$out/dist.log" 2>&1 &&

@@ -91,9 +91,28 @@ static std::string png_chunk_bytes(const std::string &type, const std::string &d
   return put_be32(static_cast<uint32_t>(data.size())) + body + put_be32(static_cast<uint32_t>(crc));
 }
 
-// A PNG of raw unfiltered rows: IHDR, the optional tRNS, IDAT and IEND.
+std::string with_chunks(const std::string &png, const std::string &type, const std::string &data,
+                        int count) {
+  png_chunk ihdr = find_chunk(png, "IHDR");
+  size_t after = ihdr.at + 12 + ihdr.length;
+  std::string one = png_chunk_bytes(type, data), many;
+  many.reserve(one.size() * static_cast<size_t>(count));
+  for (int i = 0; i < count; i++) many += one;
+  return png.substr(0, after) + many + png.substr(after);
+}
+
+std::string zlib_bytes(const std::string &data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
+            reinterpret_cast<const Bytef *>(data.data()), static_cast<uLong>(data.size()), 9);
+  packed.resize(size);
+  return packed;
+}
+
+// A PNG of raw unfiltered rows: IHDR, the optional PLTE and tRNS, IDAT and IEND.
 static std::string raw_png(int w, int h, int depth, int colour_type, const std::string &rows,
-                           const std::string &trns) {
+                           const std::string &trns, const std::string &plte = "") {
   uLongf size = compressBound(static_cast<uLong>(rows.size()));
   std::string packed(size, '\0');
   compress2(reinterpret_cast<Bytef *>(packed.data()), &size,
@@ -102,8 +121,24 @@ static std::string raw_png(int w, int h, int depth, int colour_type, const std::
   std::string ihdr = put_be32(w) + put_be32(h) + static_cast<char>(depth) +
                      static_cast<char>(colour_type) + std::string(3, '\0');
   std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + png_chunk_bytes("IHDR", ihdr);
+  if (!plte.empty()) png += png_chunk_bytes("PLTE", plte);
   if (!trns.empty()) png += png_chunk_bytes("tRNS", trns);
   return png + png_chunk_bytes("IDAT", packed) + png_chunk_bytes("IEND", "");
+}
+
+std::string palette_png(int w, int h, int colours, const std::vector<uint8_t> &indices,
+                        const std::string &alpha) {
+  std::string plte, rows;
+  for (int i = 0; i < colours; i++) {
+    plte += static_cast<char>(60 + i * 150 / colours);
+    plte += static_cast<char>(120);
+    plte += static_cast<char>(200 - i * 100 / colours);
+  }
+  for (int y = 0; y < h; y++) {
+    rows += '\0';
+    for (int x = 0; x < w; x++) rows += static_cast<char>(indices[static_cast<size_t>(y) * w + x]);
+  }
+  return raw_png(w, h, 8, 3, rows, alpha, plte);
 }
 
 std::string grey_png(int w, int h, int depth, const std::vector<uint16_t> &levels, int key) {
@@ -134,9 +169,10 @@ std::string grey_png(int w, int h, int depth, const std::vector<uint16_t> &level
   return raw_png(w, h, depth, 0, raw, trns);
 }
 
-std::string keyed_rgb16_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b) {
-  auto wide = [](uint8_t c) {
-    return std::string{static_cast<char>(c), static_cast<char>(c ^ 0x5a)};
+std::string keyed_rgb16_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b,
+                            uint8_t low_xor) {
+  auto wide = [=](uint8_t c) {
+    return std::string{static_cast<char>(c), static_cast<char>(c ^ low_xor)};
   };
   std::string raw;
   for (int y = 0; y < pic.h; y++) {
@@ -159,18 +195,4 @@ rgba_picture rgba_of(int w, int h, int depth, const std::vector<uint16_t> &level
     pic.px[i * 4 + 3] = v == key ? 0 : 255;
   }
   return pic;
-}
-
-static uint16_t be16(const std::string &s, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) << 8 | static_cast<uint8_t>(s[at + 1]));
-}
-
-std::vector<font_table> font_tables(const std::string &font) {
-  std::vector<font_table> out;
-  if (font.size() < 12) return out;
-  for (size_t i = 0, n = be16(font, 4); i < n && 12 + 16 * i + 16 <= font.size(); i++) {
-    size_t at = 12 + 16 * i;
-    out.push_back({font.substr(at, 4), be32(font, at + 8), be32(font, at + 12)});
-  }
-  return out;
 }

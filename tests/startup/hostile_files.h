@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "font_edit.h"  // font_tables
+
 // One chunk of a PNG file: where it starts (at its length field) and its four-letter type.
 struct png_chunk {
   size_t at, length;
@@ -14,6 +16,11 @@ struct png_chunk {
 std::vector<png_chunk> png_chunks(const std::string &png);
 // The chunk of that type, or one with `at` 0 when there is none.
 png_chunk find_chunk(const std::string &png, const std::string &type);
+// The PNG with `count` chunks of that type and data put in right after its IHDR.
+std::string with_chunks(const std::string &png, const std::string &type, const std::string &data,
+                        int count);
+// data compressed as a zlib stream, as zTXt, iTXt and iCCP hold it.
+std::string zlib_bytes(const std::string &data);
 // The PNG with the chunk starting at `at` given new data and a checksum that matches it.
 std::string rewrite_chunk(const std::string &png, size_t at, const std::string &data);
 
@@ -41,14 +48,14 @@ std::string shaded_ppm(int w, int h);
 std::string grey_png(int w, int h, int depth, const std::vector<uint16_t> &levels, int key);
 rgba_picture rgba_of(int w, int h, int depth, const std::vector<uint16_t> &levels, int key);
 
-// The picture as an RGB PNG at 16 bits a channel, alpha dropped, with the colour key r, g, b
-// (tRNS). Each 8-bit channel c is stored as c * 256 + (c ^ 0x5a): the high byte is the colour,
-// the low byte another one, as a 16-bit picture's low bytes are.
-std::string keyed_rgb16_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b);
+// An 8-bit palette PNG of w x h from indices (one a pixel, rows top down), with `colours`
+// entries in its PLTE (shades of one hue) and, when alpha is not empty, a tRNS of those alphas.
+// An index may lie past the PLTE: nothing here checks them.
+std::string palette_png(int w, int h, int colours, const std::vector<uint8_t> &indices,
+                        const std::string &alpha);
 
-// The tables of a TrueType font: tag, offset, length, as its table directory says.
-struct font_table {
-  std::string tag;
-  size_t at, length;
-};
-std::vector<font_table> font_tables(const std::string &font);
+// The picture as an RGB PNG at 16 bits a channel, alpha dropped, with the colour key r, g, b
+// (tRNS). Each 8-bit channel c is stored as c * 256 + (c ^ low_xor): the high byte is the
+// colour, the low byte another one, as a 16-bit picture's low bytes are.
+std::string keyed_rgb16_png(const rgba_picture &pic, uint8_t r, uint8_t g, uint8_t b,
+                            uint8_t low_xor = 0x5a);

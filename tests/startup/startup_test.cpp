@@ -164,7 +164,7 @@ TEST_P(StartUpLine, OnItsStreamAloneWithItsStatus) {
   std::string out, err;
   if (c.status == 0) {
     xserver x;
-    ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
+    ASSERT_TRUE(x.start()) << xvfb_failure(x);
     game g(x, dir.path);
     ASSERT_TRUE(g.start(c.env));
     EXPECT_EQ(play_one_lock(g), "");
@@ -249,22 +249,22 @@ const odd_file odd_files[] = {
     // Three tiles of the real strip: the kinds coloured 4 and 5 are wholly transparent.
     {"BlocksStripOfThreeTiles", png(BLOCKS, [] { return cut(asset_png(BLOCKS), 0, 0, 60, 20); }),
      nullptr, 15000},
-    {"BlocksVeryLarge", png(BLOCKS, [] { return shaded(8000, 8000); }, 1), nullptr, 60000},
+    // The largest pictures the game has a use for: 500 tiles, 32 wells' pixels.
+    {"BlocksVeryLarge", png(BLOCKS, [] { return shaded(10000, 20); }, 1), nullptr, 60000},
     {"BackOnePixel", png(BACK, one_pixel), nullptr, 15000},
     {"BackSmaller", png(BACK, [] { return cut(asset_png(BACK), 0, 0, 100, 200); }),
      small_back_shows_black_around_it, 15000},
     {"BackLarger", png(BACK, [] { return shaded(300, 500); }), large_back_covers_the_title, 15000},
-    {"BackVeryLarge", png(BACK, [] { return shaded(8000, 8000); }, 1), nullptr, 60000},
+    {"BackVeryLarge", png(BACK, [] { return shaded(1024, 2048); }, 1), nullptr, 60000},
+    {"BackOfTheMostPixels", png(BACK, [] { return shaded(1600, 1600); }, 1), nullptr, 60000},
 };
 
-struct StillPlays : ::testing::TestWithParam<odd_file> {};
+struct StillPlays : on_xvfb<::testing::TestWithParam<odd_file>> {};
 
 TEST_P(StillPlays, StartsAGameAndEndsWithStatusZeroOnQ) {
   const odd_file &c = GetParam();
   scratch_dir dir;
   c.setup(dir);
-  xserver x;
-  ASSERT_TRUE(x.start()) << "Xvfb did not start: " << x.log;
   game g(x, dir.path);
   ASSERT_TRUE(g.start());
   ASSERT_TRUE(g.find_window(c.load_ms))

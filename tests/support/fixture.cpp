@@ -5,14 +5,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <sstream>
 
 #include "app/shell.h"
-#include "app/timers.h"
 #include "game/board.h"
 #include "game/pieces.h"
 #include "game/state.h"
 #include "gfx/layers.h"
+#include "sys/timers.h"
 
 static SDL_Surface *start_screen_copy = nullptr;
 
@@ -157,6 +158,30 @@ void start_fixture_game(const std::vector<std::string> &rows, int kind, int rot,
   show_new_piece();
 }
 
+void start_game_one_lock_from_its_end(int wrap, unsigned seed) {
+  start_fixture_game(well({{0, "....352..."}}), 4, 0, 0, 18, wrap);
+  srand(seed);
+}
+
+presentation_guard::presentation_guard()
+    : screen_was(screen), background_was(background), tiles_was(block_tiles), font_was(font) {
+  memcpy(sprites_was, piece_sprites, sizeof sprites_was);
+}
+
+presentation_guard::~presentation_guard() {
+  std::set<SDL_Surface *> kept(&sprites_was[0][0], &sprites_was[0][0] + 28);
+  std::set<SDL_Surface *> left(&piece_sprites[0][0], &piece_sprites[0][0] + 28);
+  for (SDL_Surface *s : left)
+    if (kept.count(s) == 0) SDL_FreeSurface(s);
+  if (block_tiles != tiles_was) SDL_FreeSurface(block_tiles);
+  if (background != background_was) SDL_FreeSurface(background);
+  memcpy(piece_sprites, sprites_was, sizeof sprites_was);
+  block_tiles = tiles_was;
+  background = background_was;
+  screen = screen_was;
+  font = font_was;
+}
+
 void end_fixture_game() {
   stop_repeat();
   if (playing && gravity_timer) stop_gravity();
@@ -210,12 +235,11 @@ std::vector<Uint32> snapshot(SDL_Surface *surface) {
 SDL_Surface *expected_well() {
   SDL_Surface *want = SDL_CreateRGBSurface(SDL_SWSURFACE, WELL_W, WELL_H, 16, 0, 0, 0, 0);
   SDL_UpperBlit(board_image, nullptr, want, nullptr);
-  SDL_Surface *sprite = piece_sprites[cur_kind][cur_rot];
-  // The part past the right edge shows again from the left edge, in the same rows.
-  for (int x : {cur_col * CELL_SIZE, cur_col * CELL_SIZE - WELL_W}) {
-    SDL_Rect at = {static_cast<Sint16>(x), static_cast<Sint16>(cur_row * CELL_SIZE), 0, 0};
-    SDL_UpperBlit(sprite, nullptr, want, &at);
-  }
+  const piece_shape &shape = piece_shapes[cur_kind][cur_rot];
+  // A cell past the right edge shows at the left edge, in the same row.
+  for (int i = 0; i < 4; i++)
+    lay_tile(want, kind_tile[cur_kind], (cur_col + shape.cell_x[i]) % BOARD_COLS,
+             cur_row + shape.cell_y[i]);
   return want;
 }
 

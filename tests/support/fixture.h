@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,8 +13,9 @@
 #include <utility>
 #include <vector>
 
-// Brings up SDL with the dummy video driver once per process, opens the 200 x 450 window,
-// loads the real data files (the build's data folder) and builds the sprites, like start-up does.
+// Brings up SDL with the dummy video driver once per process, opens the SCREEN_W x SCREEN_H
+// window, loads the real data files (the build's data folder) and builds the sprites, like
+// start-up does.
 void ensure_sdl();
 
 // A copy of screen as start_up left it (the start screen), taken once by ensure_sdl.
@@ -59,12 +61,40 @@ void start_fixture_game(const std::vector<std::string> &rows, int kind, int rot,
 // Releases the game layers and stops any timers the test left behind.
 void end_fixture_game();
 
+// Makes a game one lock from its end: the square resting on the floor at column 0 while
+// columns 4 to 6 of row 0 are taken, so that no next piece has room and the square's lock
+// ends the game. srand(seed) is called, for the next piece that lock draws.
+void start_game_one_lock_from_its_end(int wrap, unsigned seed);
+
+// Puts the presentation resources start-up made (screen, background, block_tiles,
+// piece_sprites, font) back when it goes, whatever the test asserted in between, and frees
+// the surfaces the test left in place of background, block_tiles and the sprites: later tests
+// draw with the real ones. A test that frees a surface it swapped in sets the variable to null.
+struct presentation_guard {
+  SDL_Surface *screen_was, *background_was, *tiles_was, *sprites_was[7][4];
+  TTF_Font *font_was;
+  presentation_guard();
+  ~presentation_guard();
+  presentation_guard(const presentation_guard &) = delete;
+  presentation_guard &operator=(const presentation_guard &) = delete;
+};
+
+// What the tests expect of the catalogue, written out rather than computed:
 // The column a new piece appears at, by kind and slot: the standing bar at 5, the lying bar
-// at 3, every other shape at 4. What the tests expect, written out rather than computed.
+// at 3, every other shape at 4.
 constexpr int spawn_column[7][4] = {
     {5, 3, 5, 3}, {4, 4, 4, 4}, {4, 4, 4, 4}, {4, 4, 4, 4},
     {4, 4, 4, 4}, {4, 4, 4, 4}, {4, 4, 4, 4},
 };
+// The slot that holds the shape for each kind and slot: the bar and the two skews have two
+// shapes, the square one, the others four.
+constexpr int shape_slot[7][4] = {
+    {0, 1, 0, 1}, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3},
+    {0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 0, 1},
+};
+// The tile of blocks.png (1-based) each kind is painted with, which is also its board value:
+// kinds 0 and 5 share tile 1, kinds 3 and 4 tile 2.
+constexpr int kind_tile[7] = {1, 4, 3, 2, 2, 1, 5};
 
 // The RGB of a surface's pixel.
 struct rgb {
@@ -102,8 +132,8 @@ surface_ptr copy_of(SDL_Surface *surface);
 // A surface's pixel values, row by row.
 std::vector<Uint32> snapshot(SDL_Surface *surface);
 
-// Expected well: board_image with the falling piece drawn by the seam rule, as a surface the
-// caller frees. Compared against screen's top 400 rows.
+// Expected well: board_image with the falling piece's cells laid over it by lay_tile, each at
+// its column on the ring, as a surface the caller frees. Compared against screen's well.
 SDL_Surface *expected_well();
 
 // Where rectangle (x, y, w, h) of got first differs from want, compared as RGB, and how many

@@ -65,16 +65,39 @@ unsigned parallel_workers() { return std::clamp(std::thread::hardware_concurrenc
 
 /* ---- Processes. */
 
+// The runtime folder of this process's children: made once, mode 0700 (mkdtemp's), empty, so
+// that no library finds a desktop's sockets in it; removed at exit. A plain array, as the exit
+// handler may run after the destructors of static objects.
+static char runtime_folder[] = "/tmp/norvu-runtime-XXXXXX";
+
+static const char *runtime_dir() {
+  static const bool made = [] {
+    if (!mkdtemp(runtime_folder)) return false;
+    atexit([] {
+      std::error_code ec;
+      fs::remove_all(runtime_folder, ec);
+    });
+    return true;
+  }();
+  return made ? runtime_folder : "/nonexistent";
+}
+
 std::vector<std::string> child_environment(const std::vector<std::string> &set) {
-  std::vector<std::string> env;
   auto key_of = [](const std::string &s) { return s.substr(0, s.find('=')); };
+  // What a desktop session gives every program it starts, unless `set` says otherwise.
+  std::vector<std::string> changes = {"TERM=xterm", std::string("XDG_RUNTIME_DIR=") + runtime_dir()};
+  for (const std::string &s : set) {
+    std::erase_if(changes, [&](const std::string &c) { return key_of(c) == key_of(s); });
+    changes.push_back(s);
+  }
+  std::vector<std::string> env;
   for (char **e = environ; *e; e++) {
     std::string entry = *e;
     bool replaced = false;
-    for (const std::string &s : set) replaced = replaced || key_of(s) == key_of(entry);
+    for (const std::string &s : changes) replaced = replaced || key_of(s) == key_of(entry);
     if (!replaced) env.push_back(entry);
   }
-  for (const std::string &s : set) {
+  for (const std::string &s : changes) {
     if (s.find('=') != std::string::npos) env.push_back(s);
   }
   return env;
@@ -259,6 +282,8 @@ box differing(const picture &a, const picture &b, int x, int y, int w, int h, in
     return false;
   });
 }
+
+std::string xvfb_failure(const xserver &x) { return "Xvfb did not start: " + x.log; }
 
 std::string show(const box &b) {
   if (b.count == 0) return "none";
@@ -481,30 +506,25 @@ picture game::grab() const {
   return pic;
 }
 
-// The quiet time is scaled too. Until the window shows anything it waits for the first paint,
-// which a slower machine (an emulator) makes later, and a window judged before it would be
-// judged unpainted: then it is scaled in full. Once something is drawn it waits for the answer
-// to keys, also slower there, while the game's own clock goes on: then it is scaled only up to
-// short of the first gravity step (500 ms), so that a falling piece is still caught between
-// two steps, unless the test itself asked for longer.
-constexpr int QUIET_IN_GAME_MS = 400;
-static bool painted(const picture &p) {
-  return std::any_of(p.rgb.begin(), p.rgb.end(), [](uint8_t v) { return v != 0; });
+bool drawn(const picture &pic) {
+  return std::any_of(pic.rgb.begin(), pic.rgb.end(), [](uint8_t c) { return c != 0; });
 }
-static int quiet_limit(const picture &p, int quiet_ms) {
-  if (!painted(p)) return time_limit(quiet_ms);
-  return std::min(time_limit(quiet_ms), std::max(quiet_ms, QUIET_IN_GAME_MS));
+
+bool game::first_frame(picture *out, int timeout_ms) {
+  int64_t end = now_ms() + time_limit(timeout_ms);
+  if (!window && !find_window(timeout_ms)) return false;
+  return wait_until(drawn, end, out);
 }
 
 bool game::settle(int quiet_ms, int timeout_ms, picture *out) const {
   int64_t end = now_ms() + time_limit(timeout_ms);
-  picture last = grab();
+  picture last;
+  bool ok = wait_until(drawn, end, &last);
   int64_t since = now_ms();
-  for (;;) {
-    if (now_ms() - since >= quiet_limit(last, quiet_ms)) break;
+  while (ok && now_ms() - since < quiet_ms) {
     if (now_ms() >= end) {
-      if (out) *out = last;
-      return false;
+      ok = false;
+      break;
     }
     sleep_ms(10);
     picture p = grab();
@@ -514,7 +534,7 @@ bool game::settle(int quiet_ms, int timeout_ms, picture *out) const {
     }
   }
   if (out) *out = last;
-  return last.w > 0;
+  return ok && last.w > 0;
 }
 
 // Runs xdotool against this server; 1 when it succeeded.

@@ -4,6 +4,7 @@
 // process it starts is killed when its owner goes.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -16,7 +17,7 @@
 typedef struct _XDisplay Display;
 
 // A time limit of the tests in milliseconds, times NORVU_TIME_FACTOR (a whole number, 1 when
-// unset): the allowance a test phase gives a slower machine, an emulator say. Every wait of
+// unset): the allowance a test phase gives a slower machine, an emulator say. Every deadline of
 // this harness goes through it, so a phase scales them all at once and judges the same.
 int time_limit(int ms);
 
@@ -28,8 +29,11 @@ struct run_result {
   std::string out, err;
 };
 
-// The environment of this process with each "NAME=value" of `set` replacing or adding that
-// variable and each "NAME" (no '=') removed: how every child here is started.
+// The environment of this process in a desktop session's shape, with each "NAME=value" of
+// `set` replacing or adding that variable and each "NAME" (no '=') removed: how every child
+// here is started. The session's part: TERM=xterm, and XDG_RUNTIME_DIR naming a folder of this
+// process's own (mode 0700, empty), never the caller's, whose sockets would reach its desktop.
+// A test about a missing variable removes it in `set`.
 std::vector<std::string> child_environment(const std::vector<std::string> &set);
 
 // Runs argv (looked up on PATH) in dir with child_environment(env), stdin closed, and
@@ -82,8 +86,19 @@ box bright(const picture &a, int x, int y, int w, int h, int min = 240);
 int read_png(const std::string &path, picture &pic);
 int write_png(const std::string &path, const picture &pic, int compression = 6);
 
+// 1 when some pixel of pic is not black: the game has drawn into its window.
+bool drawn(const picture &pic);
+
 // Writes pic to NORVU_SCREENSHOTS/name.png (the build tree's screenshots folder).
 void save_screenshot(const picture &pic, const std::string &name);
+
+// How long a frame or an exit the game is about to show may take on a machine under heavy
+// load (every core busy with other work, the game under a sanitizer): the bound of every wait
+// for one. A wait ends as soon as what it waits for comes; only a failing test waits it out.
+constexpr int LOADED_MS = 30000;
+
+// Every timeout_ms below is a deadline, scaled by time_limit; a quiet time (settle's quiet_ms)
+// is not, as it is a pause the game must keep, not an allowance for a slow machine.
 
 // A private X server: Xvfb on the first free display (-displayfd), one 640 x 480 screen at
 // 24 bits, no TCP. start() waits (bounded) until a client connection works and keeps it.
@@ -99,6 +114,19 @@ struct xserver {
   // Starts Xvfb with one screen of this size and depth and connects to it.
   bool start(int timeout_ms = 15000, const std::string &screen = "640x480x24");
   std::string name() const { return ":" + std::to_string(display); }
+};
+
+// "Xvfb did not start: " and what Xvfb printed: the one report of a private X server that did
+// not come up, given by the fixture below and by the workers that return their fault as text.
+std::string xvfb_failure(const xserver &x);
+
+// The fixture of a test on a private X server x, started in SetUp: a test whose Xvfb does not
+// come up fails there, with xvfb_failure. Base is ::testing::Test, or for a table
+// ::testing::TestWithParam<case>: struct StillLoads : on_xvfb<TestWithParam<loads>> {};
+template <class Base = ::testing::Test>
+struct on_xvfb : Base {
+  xserver x;
+  void SetUp() override { ASSERT_TRUE(x.start()) << xvfb_failure(x); }
 };
 
 // The game running under an xserver from a scratch folder, its two streams kept in files
@@ -125,7 +153,12 @@ struct game {
   bool reached_exec() const;
   // Waits for a viewable top-level window captioned "Norvu"; 0 if none came in time or the
   // game ended first.
-  bool find_window(int timeout_ms = 15000);
+  bool find_window(int timeout_ms = LOADED_MS);
+  // Waits for the window and then for the start screen's first frame: start-up draws the well
+  // and the title off screen and shows them in one update of the whole window, so the first
+  // picture with any pixel not black is that frame; a window mapped but not drawn yet is all
+  // black, and is never taken for it. That picture goes to out; 0 if it did not come in time.
+  bool first_frame(picture *out = nullptr, int timeout_ms = LOADED_MS);
   // The window's size as the server has it.
   bool window_size(int &w, int &h) const;
   // The window's pixels, w 0 when they cannot be read.
@@ -133,9 +166,14 @@ struct game {
   // Polls grab() until pred holds or timeout_ms passes; the last picture goes to out.
   template <class Pred>
   bool wait_for(Pred pred, int timeout_ms, picture *out = nullptr) const;
-  // Waits until the picture has not changed for quiet_ms (bounded by timeout_ms), both
-  // scaled by the time factor (xharness.cpp says how).
-  bool settle(int quiet_ms, int timeout_ms, picture *out = nullptr) const;
+  // The same until the steady clock (now_ms) reaches end, a deadline already scaled.
+  template <class Pred>
+  bool wait_until(Pred pred, int64_t end, picture *out = nullptr) const;
+  // Waits until the game has drawn its window (a picture not all black, as first_frame) and
+  // the picture has then not changed for quiet_ms, bounded by timeout_ms. A pause, not a
+  // frame: a busy machine may hold back the next frame for longer than quiet_ms, so a test
+  // judges the frame it waits for (wait_for), never whatever settle returns.
+  bool settle(int quiet_ms, int timeout_ms = LOADED_MS, picture *out = nullptr) const;
 
   // Focuses the window (xdotool windowfocus --sync) then sends the keys, each pressed and
   // released, with delay_ms between them: xdotool key names ("Return", "space", "Left", "q").
@@ -148,7 +186,7 @@ struct game {
 
   // Waits for the game to end by itself: its exit status, or -1 after timeout_ms, when it is
   // killed. Either way it no longer runs afterwards.
-  int wait_exit(int timeout_ms = 10000);
+  int wait_exit(int timeout_ms = LOADED_MS);
   std::string out() const;  // what it wrote on standard output so far
   std::string err() const;
 };
@@ -158,7 +196,7 @@ struct game {
 // lock draws the sprites, the layers and the panel from the data files), the picture
 // settles, q ends the program, and it exits with status 0 within timeout_ms. "" when all
 // that happened, else what did not; the caller judges the streams.
-std::string play_one_lock(game &g, int timeout_ms = 15000);
+std::string play_one_lock(game &g, int timeout_ms = LOADED_MS);
 
 // Milliseconds on a steady clock, and a sleep.
 int64_t now_ms();
@@ -174,7 +212,11 @@ unsigned parallel_workers();
 
 template <class Pred>
 bool game::wait_for(Pred pred, int timeout_ms, picture *out) const {
-  int64_t end = now_ms() + time_limit(timeout_ms);
+  return wait_until(pred, now_ms() + time_limit(timeout_ms), out);
+}
+
+template <class Pred>
+bool game::wait_until(Pred pred, int64_t end, picture *out) const {
   for (;;) {
     picture p = grab();
     bool ok = p.w > 0 && pred(p);

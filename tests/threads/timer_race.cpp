@@ -9,6 +9,9 @@
 // and a few dozen, now and then 0, which ends the gravity timer from inside its own tick.
 // Built under ThreadSanitizer by tools/run-tests.sh: the run must leave no report. It also
 // checks what the events carry: only the three codes, and never a repeat code of 0.
+// Whenever a repeat runs (and so an event is sure to come) this thread sleeps in the event
+// loop's own wait, which the tick functions end with their wake-up after the push: the
+// sanitizer sees that hand-over too. Otherwise it polls, as gravity may have ended itself.
 // The run lasts about N seconds of wall clock; nothing about timing is judged.
 #include <SDL.h>
 
@@ -21,6 +24,7 @@
 #include "app/input.h"
 #include "game/state.h"
 #include "support/fixture.h"
+#include "sys/event_wait.h"
 
 namespace {
 
@@ -33,7 +37,7 @@ int below(int n) {
 }
 
 long codes[5];  // user events received, by code; [4] for any other code
-long presses = 0, turns = 0, games = 0, interval_writes = 0, self_stops = 0;
+long presses = 0, turns = 0, games = 0, interval_writes = 0, self_stops = 0, waits = 0;
 
 void press(Uint8 type, SDLKey key) {
   SDL_Event e = key_event(type, key);
@@ -88,6 +92,10 @@ int main(int argc, char **argv) {
     }
 
     SDL_Event event;
+    if (repeat_timer != nullptr) {
+      wait_for_event();
+      waits++;
+    }
     if (!SDL_PollEvent(&event)) {
       // With gravity ended by a 0 period and no repeat running nothing else would come.
       if (++idle_polls > 200 && playing) {
@@ -126,8 +134,8 @@ int main(int argc, char **argv) {
   if (playing) end_fixture_game();
   drain_events();
   printf("timer_race: ok, seed %llu: %.1f s, %ld games, %ld drop and %ld+%ld repeat events, "
-         "%ld presses, %ld turns during a repeat, %ld period writes (%ld of them 0)\n",
+         "%ld presses, %ld turns during a repeat, %ld period writes (%ld of them 0), %ld waits\n",
          seed, seconds, games, codes[EV_DROP], codes[EV_REPEAT_LEFT], codes[EV_REPEAT_RIGHT],
-         presses, turns, interval_writes, self_stops);
+         presses, turns, interval_writes, self_stops, waits);
   return 0;
 }

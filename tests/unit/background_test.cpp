@@ -67,7 +67,7 @@ TEST(Background, ConvertedOnlyWhereNoPixelOfTheWellChanges) {
   };
   empty_dir folder;
   const std::string path = folder.file("back.png");
-  SDL_Surface *shipped = background;
+  presentation_guard keep;  // the shipped background, back whatever fails
   for (const picture_case &c : cases) {
     SCOPED_TRACE(c.name);
     const png_spec shape{.w = W,
@@ -94,6 +94,6 @@ TEST(Background, ConvertedOnlyWhereNoPixelOfTheWellChanges) {
     SDL_FreeSurface(as_loaded);
     free_game_layers();
     SDL_FreeSurface(background);
+    background = nullptr;
   }
-  background = shipped;
 }

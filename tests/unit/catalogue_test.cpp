@@ -131,10 +131,12 @@ TEST_F(Catalogue, AliasesNameALowerShapeSlotAndCarryNoCells) {
 }
 
 TEST_F(Catalogue, ColoursAreTileNumbersOfTheStrip) {
-  // Each colour is both a non-empty board value and the 1-based number of one of the five tiles.
+  // Each colour is both a non-empty board value and the 1-based number of one of the five tiles,
+  // and the one the fixture's table gives the kind.
   for (int kind = 0; kind < PIECE_KINDS; kind++) {
     EXPECT_GE(piece_colour[kind], 1) << "kind " << kind;
     EXPECT_LE(piece_colour[kind], 5) << "kind " << kind;
+    EXPECT_EQ(piece_colour[kind], kind_tile[kind]) << "kind " << kind;
   }
 }
 
@@ -150,10 +152,10 @@ TEST_F(Catalogue, PlacePieceResolvesTheSlotAndPlacesByItsWidth) {
       cur_row = 7;  // must come back to the top
       place_piece(kind, slot);
       EXPECT_EQ(cur_kind, kind);
-      EXPECT_EQ(cur_rot, resolve_slot(kind, slot));
+      EXPECT_EQ(cur_rot, shape_slot[kind][slot]);
       ASSERT_TRUE(is_shape(kind, cur_rot));
       int width = piece_shapes[kind][cur_rot].width;
-      EXPECT_EQ(cur_col, spawn_col(width));
+      EXPECT_EQ(cur_col, spawn_column[kind][slot]);
       EXPECT_EQ(cur_row, 0);
       // A new piece never reaches past column 6, so it is never cut at the seam.
       EXPECT_GE(cur_col, 3);

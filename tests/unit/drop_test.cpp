@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/timers.h"
 #include "game/board.h"
 #include "game/drop.h"
 #include "game/pieces.h"
 #include "game/state.h"
 #include "gfx/status.h"
 #include "support/fixture.h"
+#include "sys/timers.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ TEST_F(Drop, LockWithoutClearing) {
       << "title rows touched";
   // The panel shows what draw_status paints for the unchanged count.
   surface_ptr locked = copy_of(screen);
-  draw_status();
+  draw_status(lines, level_for(lines));
   EXPECT_EQ(pixel_difference(locked.get(), screen, 0, 428, SCREEN_W, 22), "")
       << "panel not drawn for 3 lines";
   // Seed 11: glibc's first rand() is 1989311423, which brings kind 1 in slot 3.
@@ -326,38 +326,41 @@ TEST_F(Drop, GameOver) {
       << " over it\n" << board_text();
 }
 
-TEST_F(Drop, HardDropFromTheTopGoesToTheFloor) {
-  const unsigned seed = 2;
-  SCOPED_TRACE(testing::Message() << "seed " << seed);
-  start_fixture_game(well({{19, "...3......"}}), 0, 0, 0, 0, 0);
-  srand(seed);
-  hard_drop();
-  expect_board(well({{16, "1........."}, {17, "1........."}, {18, "1........."},
-                     {19, "1..3......"}}),
-               "after the hard drop");
-  EXPECT_EQ(playing, 1);
-  EXPECT_EQ(cur_row, 0);
-  // Seed 2: glibc's first rand() is 1505335290, which brings the square.
-  EXPECT_EQ(falling(), (piece_at{4, 0, 4}));
-  EXPECT_EQ(well_difference(), "") << board_text();
-  expect_layer_invariants();
-}
-
-TEST_F(Drop, HardDropOfARestingPieceLocksOnce) {
-  const unsigned seed = 4;
-  SCOPED_TRACE(testing::Message() << "seed " << seed);
-  // The square at (0, 0) rests on the cell at (1, 2): the lock is the only step, and the next
-  // piece stays at the top.
-  start_fixture_game(well({{2, ".4........"}}), 4, 0, 0, 0, 0);
-  srand(seed);
-  hard_drop();
-  expect_board(well({{0, "22........"}, {1, "22........"}, {2, ".4........"}}),
-               "after the hard drop");
-  EXPECT_EQ(playing, 1);
-  EXPECT_EQ(cur_row, 0);
-  // Seed 4: glibc's first rand() is 1968078301, which brings the lying bar.
-  EXPECT_EQ(falling(), (piece_at{0, 1, 3}));
-  expect_layer_invariants();
+// A hard drop moves the piece down until it locks, once, and brings the next piece to the top;
+// each case names the seed whose first rand() brings that piece.
+TEST_F(Drop, HardDropGoesDownUntilItLocksOnce) {
+  struct hard_drop_case {
+    const char *name;
+    rows_t board;
+    int kind, rot, col, row;
+    unsigned seed;
+    rows_t after;
+    piece_at next;
+  } cases[] = {
+      {"the standing bar from the top goes to the floor", well({{19, "...3......"}}), 0, 0, 0, 0,
+       2, well({{16, "1........."}, {17, "1........."}, {18, "1........."}, {19, "1..3......"}}),
+       // Seed 2: glibc's first rand() is 1505335290, which brings the square.
+       {4, 0, 4}},
+      // The square at (0, 0) rests on the cell at (1, 2): the lock is the only step, and the
+      // next piece stays at the top.
+      {"the square resting on a cell locks where it is", well({{2, ".4........"}}), 4, 0, 0, 0, 4,
+       well({{0, "22........"}, {1, "22........"}, {2, ".4........"}}),
+       // Seed 4: glibc's first rand() is 1968078301, which brings the lying bar.
+       {0, 1, 3}},
+  };
+  for (const hard_drop_case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << ", seed " << c.seed);
+    start_fixture_game(c.board, c.kind, c.rot, c.col, c.row, 0);
+    srand(c.seed);
+    hard_drop();
+    expect_board(c.after, "after the hard drop");
+    EXPECT_EQ(playing, 1);
+    EXPECT_EQ(cur_row, 0);
+    EXPECT_EQ(falling(), c.next);
+    EXPECT_EQ(well_difference(), "") << board_text();
+    expect_layer_invariants();
+    end_fixture_game();
+  }
 }
 
 TEST_F(Drop, HardDropStopsAfterTheLockThatEndsTheGame) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/input.h"
-#include "app/timers.h"
 #include "game/drop.h"
 #include "game/moves.h"
 #include "game/pieces.h"
@@ -20,6 +19,7 @@
 #include "support/fixture.h"
 #include "support/timer_watch.h"
 #include "support/update_watch.h"
+#include "sys/timers.h"
 
 namespace {
 
@@ -290,9 +290,7 @@ TEST_F(Input, ALockStopsTheRepeat) {
 }
 
 TEST_F(Input, EventsQueuedBeforeGameOverAreIgnoredAndReturnStartsAgain) {
-  // Row 0 taken at columns 4 to 6: the lock of the square ends the game.
-  start_fixture_game(well({{0, "....111..."}}), 4, 0, 0, 18, 1);
-  srand(1);
+  start_game_one_lock_from_its_end(1, 1);
   post(EV_DROP);
   ASSERT_EQ(playing, 0) << board_text();
   view over = look();
@@ -333,10 +331,8 @@ TEST_F(Input, EveryTimerStartsWithItsPeriod) {
     SCOPED_TRACE(c.situation);
     reset_game_state();  // as start-up leaves it
     if (c.state == GAME_OVER) {
-      // Columns 4 to 6 of row 0 taken: the square's lock ends the game.
-      start_fixture_game(well({{0, "....352..."}}), 4, 0, 0, 18, 0);
+      start_game_one_lock_from_its_end(0, 21);
       drop_interval.store(c.left_before);
-      srand(21);
       drop_step();
       ASSERT_EQ(playing, 0) << board_text();
     } else if (c.state == IN_A_GAME) {

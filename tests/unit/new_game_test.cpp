@@ -105,11 +105,9 @@ TEST_F(NewGame, StartsFromAClearWell) {
 TEST_F(NewGame, AfterGameOverStartsAfresh) {
   const unsigned seed = 21;
   SCOPED_TRACE(testing::Message() << "seed " << seed);
-  // A lock whose next piece cannot appear (columns 4 to 6 of row 0 taken) ends the game.
-  start_fixture_game(well({{0, "....352..."}}), 4, 0, 0, 18, 0);
+  start_game_one_lock_from_its_end(0, seed);
   lines = 37;
   drop_interval.store(306);
-  srand(seed);
   drop_step();
   ASSERT_EQ(playing, 0) << board_text();
   surface_ptr final_picture = copy_of(screen);

@@ -38,9 +38,6 @@ constexpr size sprite_size[7][4] = {
     {{60, 40}, {40, 60}, {60, 40}, {40, 60}},
 };
 
-// The tile each kind is painted with: 0 and 5 share tile 1, 3 and 4 share tile 2.
-constexpr int kind_tile[7] = {1, 4, 3, 2, 2, 1, 5};
-
 // 1 when sprite pixel (x, y) lies in one of the shape's four cell squares.
 int in_cell(const piece_shape &s, int x, int y) {
   for (int i = 0; i < 4; i++)
@@ -205,22 +202,8 @@ TEST(Sprites, NarrowStripLeavesTheMissingPartOfATileTransparent) {
 
   char here[4096];
   ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  // Puts the real sprites back whatever happens below, and frees the ones built here: later
-  // tests draw with the real ones.
-  struct restore {
-    SDL_Surface *tiles = block_tiles;
-    SDL_Surface *sprites[7][4];
-    restore() { memcpy(sprites, piece_sprites, sizeof sprites); }
-    ~restore() {
-      if (block_tiles != tiles) {
-        std::set<SDL_Surface *> built(&piece_sprites[0][0], &piece_sprites[0][0] + 28);
-        for (SDL_Surface *s : built) SDL_FreeSurface(s);
-        SDL_FreeSurface(block_tiles);
-      }
-      block_tiles = tiles;
-      memcpy(piece_sprites, sprites, sizeof sprites);
-    }
-  } put_back;
+  // Puts the real sprites back whatever happens below, and frees the ones built here.
+  presentation_guard put_back;
   ASSERT_EQ(chdir(dir.path.c_str()), 0);
   build_piece_sprites();
   ASSERT_EQ(chdir(here), 0);

@@ -102,7 +102,7 @@ TEST_F(StatusPanel, NumbersEndAtTheirRightEdgesAndLabelsStartAtTheirLeftEdges) {
     // The panel's own fill must cover this all.
     fill_rect(screen, 0, PANEL_TOP, SCREEN_W, SCREEN_H - PANEL_TOP, {0, 200, 200});
     lines = c.lines;
-    draw_status();
+    draw_status(lines, level_for(lines));
     expect_panel(c.count, c.level, {200, 0, 200});
   }
 }

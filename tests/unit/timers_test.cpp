@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "app/timers.h"
 #include "game/state.h"
 #include "support/fixture.h"
+#include "sys/timers.h"
 
 namespace {
 

@@ -12,9 +12,9 @@ mkdir -p "$copy"
 "$src/tools/dist.sh" --files >"$work/files"
 (cd "$src" && tar -cf - --no-recursion --files-from="$work/files") | tar -xf - -C "$copy"
 # The same tarballs, and the same time for the zip's entries as the source's build took.
-export NORVU_WIN_SOURCES="${NORVU_WIN_SOURCES:-$src/../shared/win-sources}"
+export NORVU_WIN_SOURCES="${NORVU_WIN_SOURCES:?the folder of the Windows tarballs (ctest sets it)}"
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$("$src/tools/dist.sh" --date)}"
-"$copy/tools/windows.sh" "$copy/build-win" >"$work/windows.log" 2>&1 || {
+"$copy/tools/windows.sh" >"$work/windows.log" 2>&1 || {
   tail -n 30 "$work/windows.log"
   echo "FAIL: make windows did not work in $copy"
   exit 1

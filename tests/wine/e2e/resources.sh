@@ -7,8 +7,7 @@
 set -eu
 zip=$1 src=$2
 name=$(basename "$zip" .zip)
-version=${name#norvu-}
-version=${version%-win64}
+version=$(cd "$src" && . tools/facts.sh && project_version)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail=0

@@ -136,21 +136,30 @@ struct Wine : ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(game_folder().empty()) << "could not unpack " NORVU_WIN_ZIP;
     end_wine();  // none left over from another test tree's runs, on another X server
-    ASSERT_TRUE(x.start(15000, SCREEN)) << "Xvfb did not start: " << x.log;
+    ASSERT_TRUE(x.start(15000, SCREEN)) << xvfb_failure(x);
   }
   void TearDown() override { end_wine(); }
 
-  // Starts g, waits for its window and for the picture to hold still; the client area.
+  // Starts g, waits for its window and for the start screen's first frame in it: the well's
+  // picture, back.png, with the title's ink below it (wine draws its frame before the game
+  // draws anything, and an undrawn client area is all one colour). The client area.
   picture start(game &g, const std::vector<std::string> &argv, int timeout_ms) {
-    picture p;
+    picture p, back;
+    EXPECT_TRUE(read_png(std::string(NORVU_ASSETS) + "/back.png", back));
     EXPECT_TRUE(g.start({}, argv));
     if (!g.find_window(timeout_ms)) {
       ADD_FAILURE() << "no window captioned Norvu; status " << g.status << " stdout ["
                     << g.out() << "] stderr [" << g.err() << "]";
       return p;
     }
-    EXPECT_TRUE(g.settle(300, 15000, &p));
-    return argv.empty() ? p : client_area(p);
+    auto area = [&](const picture &q) { return argv.empty() ? q : client_area(q); };
+    bool shown = g.wait_for([&](const picture &q) {
+      picture c = area(q);
+      return c.w == WIN_W && differing(c, back, 0, 0, back.w, back.h, QUANT).count == 0 &&
+             bright(c, 0, back.h, WIN_W, WIN_H - back.h).count > 0;
+    }, std::max(timeout_ms, LOADED_MS), &p);
+    EXPECT_TRUE(shown) << "no start screen: the well is not back.png, or no title below it";
+    return area(p);
   }
   // The client area once the picture holds still.
   picture now(const game &g) {
@@ -286,9 +295,10 @@ std::vector<hostile_case> hostile_sample() {
     };
     std::string not_zlib = whole.substr(idat.at + 8, idat.length);
     not_zlib[0] = 0;
-    t.push_back({file + " with its header's checksum wrong", file, bytes(file, flipped(ihdr.at + 12))});
+    t.push_back({file + " with its header's checksum wrong", file,
+                 bytes(file, flipped(ihdr.at + 8 + ihdr.length))});
     t.push_back({file + " with a wrong checksum on its image data", file,
-                 bytes(file, flipped(idat.at + 8 + idat.length / 2))});
+                 bytes(file, flipped(idat.at + 8 + idat.length))});
     t.push_back({file + " with a stream that is not zlib", file,
                  bytes(file, rewrite_chunk(whole, idat.at, not_zlib))});
     t.push_back({file + " with a bad signature", file, bytes(file, flipped(1))});

@@ -1,11 +1,13 @@
 // timers.cpp -- the gravity and auto-repeat timer functions, and starting and stopping both.
-#include "app/timers.h"
+#include "sys/timers.h"
 
 #include "game/state.h"
+#include "sys/event_wait.h"
 
 Uint32 gravity_tick(Uint32, void *) {
   SDL_Event event = drop_event;
   SDL_PushEvent(&event);
+  wake_event_wait();
   return static_cast<Uint32>(drop_interval.load(std::memory_order_relaxed));
 }
 
@@ -15,6 +17,7 @@ Uint32 repeat_tick(Uint32, void *) {
   event.type = repeat_event.type;
   event.user.code = repeat_code().load(std::memory_order_relaxed);
   SDL_PushEvent(&event);
+  wake_event_wait();
   return REPEAT_PERIOD;
 }
 

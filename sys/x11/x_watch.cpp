@@ -1,7 +1,7 @@
-// x_watch.cpp -- ends the game at once when its X display or its window goes away.
-#include "app/x_watch.h"
+// x_watch.cpp -- ends the game at once when its X display or its window goes away, through
+// Xlib's own handlers.
+#include "sys/x_watch.h"
 
-#ifdef NORVU_X11
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -27,7 +27,8 @@ static int lost_display(Display *display) {
 }
 
 // Xlib's own handler also ends the process on every error, in several lines: a request that
-// fails after start-up means the window or the display is not there as the game needs it.
+// fails and that no library was waiting to see fail means the window or the display is not
+// there as the game needs it.
 static int x_error(Display *display, XErrorEvent *error) {
   char text[96];
   XGetErrorText(display, error->error_code, text, sizeof text);
@@ -37,16 +38,31 @@ static int x_error(Display *display, XErrorEvent *error) {
   end_with(line);
 }
 
+void watch_x_connection() {
+  // Xlib's own handlers print several lines and call exit, whose handlers talk to the dead
+  // display. Set before SDL_Init, these are what the libraries' own handlers, set over them
+  // while the video comes up, hand every error on to once they have taken what they expect
+  // (a failed shared-memory attach, a video mode extension's refusal), during start-up too.
+  XSetIOErrorHandler(lost_display);
+  XSetErrorHandler(x_error);
+}
+
 void watch_x_display() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11) return;
   game_window = info.info.x11.window;
   game_top_window = info.info.x11.wmwindow;
-  XSetIOErrorHandler(lost_display);
-  XSetErrorHandler(x_error);
   // A window destroyed by another client makes no error while nothing is drawn into it: only
-  // its DestroyNotify tells, which SDL hands on as a window manager event.
+  // its DestroyNotify tells, which SDL hands on as a window manager event. The classic SDL 1.2
+  // draws into a child of its top-level window and asks for no such event on it: the child
+  // alone destroyed would go unseen until the next draw. The events SDL chose are kept.
+  if (info.info.x11.lock_func != nullptr) info.info.x11.lock_func();
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(info.info.x11.display, game_window, &attributes))
+    XSelectInput(info.info.x11.display, game_window,
+                 attributes.your_event_mask | StructureNotifyMask);
+  if (info.info.x11.unlock_func != nullptr) info.info.x11.unlock_func();
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
@@ -58,10 +74,3 @@ void note_window_event(const SDL_Event *event) {
     end_with("The game's window was destroyed\n");
 }
 
-#else
-
-void watch_x_display() {}
-
-void note_window_event(const SDL_Event *) {}
-
-#endif

@@ -1,7 +1,6 @@
 // fail_box.cpp -- a fatal start-up line that has no stream to go to, shown on Windows in a box.
-#include "app/fail_box.h"
+#include "sys/fail_box.h"
 
-#ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <SDL.h>
 #include <windows.h>
@@ -29,4 +28,3 @@ void show_fail_box(const char *format, va_list args) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   MessageBoxA(nullptr, line.c_str(), "Norvu", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
-#endif

@@ -1,5 +1,5 @@
 // video_driver.cpp -- SDL brought up on a video driver that shows a window.
-#include "app/video_driver.h"
+#include "sys/video_driver.h"
 
 #include <SDL.h>
 
@@ -9,6 +9,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // Drivers that draw nowhere a player could see a window: text art on the terminal, memory only.
@@ -55,13 +56,60 @@ static void unmute_stdout(int saved) {
 #endif
 }
 
+// A variable set for SDL_Init alone, unless the user set it, and taken away again after.
+struct for_init {
+  const char *name;
+  bool set = false;
+};
+
+static void set_for_init(for_init &v, const char *value) {
+#ifndef _WIN32
+  if (getenv(v.name) == nullptr) v.set = setenv(v.name, value, 1) == 0;
+#else
+  (void)v;
+  (void)value;
+#endif
+}
+
+static void unset_after_init(const for_init &v) {
+#ifndef _WIN32
+  if (v.set) unsetenv(v.name);
+#else
+  (void)v;
+#endif
+}
+
 int init_sdl(const char **no_window) {
   static char driver[32];
   *no_window = nullptr;
   const char *wanted = SDL_getenv("SDL_VIDEODRIVER");
   bool chosen = wanted != nullptr && wanted[0] != '\0';
+  for_init x11{"SDL_VIDEODRIVER"}, caca{"CACA_DRIVER"};
+  char display[128] = "";
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // the builds whose SDL has an x11 driver
+  // With DISPLAY set the window goes to that X display or nowhere. Left to choose, SDL would
+  // fall back to another driver where it cannot be opened: for the classic library its text
+  // art, whose terminal library ends the process before the game can say why when TERM is
+  // unset or unknown.
+  const char *in_display = getenv("DISPLAY");
+  if (!chosen && in_display != nullptr && in_display[0] != '\0') {
+    snprintf(display, sizeof display, "%s", in_display);
+    set_for_init(x11, "x11");
+  }
+#endif
+  // A text-art driver SDL picks by itself is refused below: it must not take the terminal on
+  // the way, nor end the process over a terminal it does not know.
+  if (!chosen) set_for_init(caca, "null");
   int saved = chosen ? -1 : mute_stdout();
   int result = SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO);
+  if (result != 0 && x11.set) {
+    char reason[256];
+    snprintf(reason, sizeof reason, "%s", SDL_GetError());
+    SDL_SetError("%s (SDL's x11 driver, for the X display %s)",
+                 reason[0] != '\0' ? reason : "SDL gave no reason", display);
+  }
+  unset_after_init(x11);
+  unset_after_init(caca);
   if (result == 0 && SDL_VideoDriverName(driver, sizeof driver) != nullptr &&
       !(chosen && asked_for(wanted, driver))) {
     for (const char *name : WINDOWLESS) {

@@ -2,15 +2,16 @@
 // Both are started and stopped here, and nowhere else.
 //
 // The two tick functions run on SDL's timer thread. They touch no game state and draw nothing:
-// each pushes one fixed event and returns the next period (0 ends the timer).
+// each pushes one fixed event, wakes the event loop's wait and returns the next period (0 ends
+// the timer).
 #pragma once
 
 #include <SDL.h>
 
-// Pushes a copy of drop_event; returns drop_interval as the next period.
+// Pushes a copy of drop_event and wakes the wait; returns drop_interval as the next period.
 Uint32 gravity_tick(Uint32 interval, void *param);
 
-// Pushes a copy of repeat_event with its code read once; returns REPEAT_PERIOD.
+// Pushes a copy of repeat_event with its code read once and wakes the wait; returns REPEAT_PERIOD.
 Uint32 repeat_tick(Uint32 interval, void *param);
 
 // Starts the gravity timer of a new game at the current drop_interval; gravity_timer names it.
