@@ -52,10 +52,13 @@ for var in NORVU_HOMEPAGE NORVU_SCREENSHOT_URL NORVU_MAINTAINER; do
   [ -z "$given" ] || set -- "$@" "-D$var=$value"
 done
 # Printed as make run prints its build: one line per target, no compiler lines (the rule
-# messages off, and no directory lines from the make under CMake's).
+# messages off, and no directory lines from the make under CMake's). That make is given the
+# option on its command line, not in MAKEFLAGS: under make deb VAR=value, GNU make 4.4 (Debian
+# 13) hands the variable on in MAKEFLAGS after a "--", and an option added after it would be
+# taken for a target.
 cmake -S . -B "$build" -DNORVU_TESTS=OFF -DCMAKE_BUILD_TYPE=None -DCMAKE_RULE_MESSAGES=OFF \
   -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" "$@" >/dev/null
-MAKEFLAGS="${MAKEFLAGS:-} --no-print-directory" cmake --build "$build" -j "$jobs"
+cmake --build "$build" -j "$jobs" -- --no-print-directory
 rm -f "$build"/norvu_*.deb
 # The package's files and folders get their modes from the install rules; the .deb's own
 # members (debian-binary and the two archives) CPack writes with the umask it finds, so it gets
