@@ -45,9 +45,23 @@ install: all
 uninstall:
 	@cmake -DNORVU_BUILD=$(BUILD) -DNORVU_PREFIX=$(PREFIX) -P cmake/uninstall.cmake
 
+# ARCH=arm64: the package for that Debian architecture, in build-deb-arm64/, cross-built here
+# where its -dev packages can sit beside this machine's, else in a fresh root of this machine's
+# own release (as root, tools/debian-root.sh --deb), which leaves the .deb in the same folder.
+ARCH ?=
+NATIVE_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 deb:
+ifeq ($(filter-out $(NATIVE_ARCH),$(ARCH)),)
 	@tools/deps.sh deb
 	@tools/deb.sh
+else
+	@if tools/deps.sh --cross-ok; then \
+	  tools/deps.sh deb-$(ARCH) && tools/deb.sh --arch $(ARCH); \
+	else \
+	  echo "deb: this machine's SDL 1.2 -dev package has no $(ARCH) build to sit beside it: building in a root of its own"; \
+	  tools/debian-root.sh --deb $(ARCH); \
+	fi
+endif
 
 dist:
 	@tools/dist.sh

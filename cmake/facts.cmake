@@ -4,8 +4,13 @@
 # folder), NORVU_SDL_SIDE (that folder where it holds an sdl12-compat of its own, else empty),
 # NORVU_WIN_SOURCES_DEFAULT (the Windows tarballs' folder, absolute) and NORVU_REAL_FONTS (the
 # font packages the font check runs over), each from the fact of the same name.
+# A cross build (cmake/debian-cross.cmake) asks about its target's libraries.
+set(norvu_facts_env "")
+if(CMAKE_CROSSCOMPILING AND NORVU_DEB_ARCH)
+  set(norvu_facts_env NORVU_FACTS_ARCH=${NORVU_DEB_ARCH})
+endif()
 execute_process(
-  COMMAND sh -c ". tools/facts.sh && facts_for_cmake"
+  COMMAND env ${norvu_facts_env} sh -c ". tools/facts.sh && facts_for_cmake"
   WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/..
   OUTPUT_VARIABLE norvu_facts RESULT_VARIABLE norvu_facts_status)
 if(NOT norvu_facts_status EQUAL 0)

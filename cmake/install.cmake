@@ -193,6 +193,11 @@ if(NORVU_HOMEPAGE)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${NORVU_HOMEPAGE}")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# A cross build's package is of its target (cmake/debian-cross.cmake), not of the machine
+# that built it, which is all CPack would ask dpkg about.
+if(NORVU_DEB_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${NORVU_DEB_ARCH})
+endif()
 # Window scaling needs sdl12-compat: beside a classic system library it is the side folder's
 # package; where the system's library is sdl12-compat itself, there is nothing to suggest.
 if(NOT NORVU_SDL_SYSTEM STREQUAL sdl12-compat)

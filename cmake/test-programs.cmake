@@ -30,8 +30,8 @@ endfunction()
 #             [DEPENDS target...] [PREFIX prefix] [FILTER gtest-filter] [PROPERTIES ...])
 # Builds the program NAME from SOURCES with GoogleTest's main, links LIBS, and registers each
 # of its cases as a ctest test (named PREFIX plus Suite.Case) run in this folder's build
-# directory with the label, the time limit, the environment ENV and NORVU_TEST_ENV, and any
-# further test PROPERTIES. DEPENDS: targets built first (libraries a test preloads, say);
+# directory with the label, the time limit (times NORVU_TIME_FACTOR, which a phase on a slower
+# machine sets), the environment ENV and NORVU_TEST_ENV, and any further test PROPERTIES. DEPENDS: targets built first (libraries a test preloads, say);
 # FILTER: the cases left out or kept, as --gtest_filter takes them.
 function(norvu_gtest name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "LABEL;TIMEOUT;PREFIX;FILTER"
@@ -52,7 +52,8 @@ function(norvu_gtest name)
   endif()
   set(properties LABELS ${arg_LABEL})
   if(arg_TIMEOUT)
-    list(APPEND properties TIMEOUT ${arg_TIMEOUT})
+    math(EXPR limit "${arg_TIMEOUT} * ${NORVU_TIME_FACTOR}")
+    list(APPEND properties TIMEOUT ${limit})
   endif()
   list(APPEND properties ${arg_PROPERTIES})
   set(options "")

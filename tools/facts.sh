@@ -3,7 +3,9 @@
 #   jobs        parallel jobs for builds and ctest: $JOBS when given, else one per core;
 #               exported as CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL, which
 #               cmake --build and ctest read
-#   triplet     the machine's multiarch triplet, as Debian names its library folders
+#   triplet     the machine's multiarch triplet, as Debian names its library folders; a cross
+#               build's (NORVU_FACTS_ARCH=arm64, from cmake/facts.cmake) is its target's, and so
+#               are the facts of its libraries below
 #   compat_dir  the folder of sdl12-compat's libSDL-1.2.so.0 beside a classic system library,
 #               loaded first with LD_LIBRARY_PATH
 #   win_sources the folder of the Windows build's pinned tarballs: $NORVU_WIN_SOURCES, else
@@ -28,7 +30,8 @@
 # facts from here (cmake/facts.cmake, facts_for_cmake below).
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 export CMAKE_BUILD_PARALLEL_LEVEL="$jobs" CTEST_PARALLEL_LEVEL="$jobs"
-triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch 2>/dev/null || true)
+triplet=$(dpkg-architecture ${NORVU_FACTS_ARCH:+-a"$NORVU_FACTS_ARCH"} -qDEB_HOST_MULTIARCH 2>/dev/null ||
+          gcc -print-multiarch 2>/dev/null || true)
 compat_dir=/usr/lib${triplet:+/$triplet}/sdl12-compat
 win_sources=${NORVU_WIN_SOURCES:-../shared/win-sources}
 win_phase=0

@@ -1,11 +1,14 @@
 #!/bin/sh
 # run-tests.sh -- runs every test phase: what make test and CI run.
 # Usage: tools/run-tests.sh [PHASE...]   (default: every phase, in this order)
-#   build         the player's build with every test, on the system's SDL 1.2
+#   build         the player's build with every test, on the system's SDL 1.2; then the unit
+#                 tests and the soak once more in a build with plain char unsigned (ARM's)
 #   sdl12-compat  the same tests on sdl12-compat's side library; only where the system library
 #                 is the classic one (where it is sdl12-compat, the build phase has tested it)
 #   asan          AddressSanitizer + UndefinedBehaviorSanitizer, every test but the install ones
 #   tsan          ThreadSanitizer, the timer race; on the classic library only (below)
+#   arm64         the arm64 build with every test, under qemu-user in namespaces of its own
+#                 (tools/emulated.sh); where its packages can sit beside this machine's
 #   windows       the cross-built zip (tools/windows.sh --tests), its unit tests under wine and
 #                 its norvu.exe under wine on Xvfb; only where the Windows tarballs are
 #                 (win_sources in tools/facts.sh), and always when CI=true
@@ -41,7 +44,7 @@ root=$(pwd)
 . tools/facts.sh
 logs=$root/build-logs
 mkdir -p "$logs"
-all_phases="build sdl12-compat asan tsan windows web"
+all_phases="build sdl12-compat asan tsan arm64 windows web"
 tick=20  # seconds between progress lines
 
 total_pass=0
@@ -237,10 +240,12 @@ junit_counts() {  # file
 
 # Runs a test preset in the tree its configure preset makes, with any further ctest arguments;
 # adds its counts to the totals; sets ct_ok and ct_detail.
+# $run_in, when set, is a command that ctest runs under (the arm64 phase's tools/emulated.sh).
+run_in=""
 run_preset() {  # preset [ctest-args...]
   junit=$logs/$1.junit.xml  # the preset's outputJUnitFile
   rm -f "$junit"
-  watched ctest ctest --preset "$@"
+  watched ctest $run_in ctest --preset "$@"
   ct_ok=$?
   junit_counts "$junit"
   [ "$n_fail" -eq 0 ] || ct_ok=1
@@ -253,16 +258,25 @@ run_preset() {  # preset [ctest-args...]
 
 # ---- The phases.
 
+# The unit tests and the soak run a second time in a build whose plain char is unsigned, as
+# it is on ARM, so that a slip that takes char's sign for granted shows on every machine.
 phase_build() {
-  phase_start build "build/: the player's build with every test, on the system's SDL 1.2 ($sdl_system)"
+  phase_start build "build/: the player's build with every test, on the system's SDL 1.2 ($sdl_system); the unit tests and the soak with unsigned char"
   if build_preset build; then
     built_main=0
     run_preset build
-    phase_end "$ct_ok" "$ct_detail"
+    main_ok=$ct_ok main_detail=$ct_detail
   else
     built_main=1
-    phase_end 1 "build failed"
+    main_ok=1 main_detail="build failed"
   fi
+  if build_preset unsigned-char; then
+    run_preset unsigned-char
+  else
+    ct_ok=1 ct_detail="build failed"
+  fi
+  [ "$main_ok" -eq 0 ] || ct_ok=1
+  phase_end "$ct_ok" "$main_detail; unsigned char: $ct_detail"
 }
 
 phase_sdl12_compat() {
@@ -304,6 +318,51 @@ phase_tsan() {
   phase_start tsan "build-tsan/: the timer thread against the main thread"
   if build_preset tsan; then
     run_preset tsan
+    phase_end "$ct_ok" "$ct_detail"
+  else
+    phase_end 1 "build failed"
+  fi
+}
+
+# The arm64 build, cross-compiled (cmake/debian-cross.cmake), with every test, built and run
+# under qemu-user in namespaces of its own with their own binfmt_misc (tools/emulated.sh): the
+# test programs start the arm64 game as they would natively. Its time limits are ten times
+# the native ones (NORVU_TIME_FACTOR in its preset). It runs where the :arm64 -dev packages can
+# sit beside the machine's own (Debian 13: tools/deps.sh test installs them); Debian 12's
+# libsdl1.2-dev cannot have its arm64 build beside it, so there make test-root runs the phase,
+# in Debian 13. A run whose child never reached exec under qemu (its fork of a process with
+# many threads, rarely) is made once more by the harness; the end line counts them.
+phase_arm64() {
+  if ! tools/deps.sh --cross-ok; then
+    phase_skip arm64 "this machine's SDL 1.2 -dev package cannot have its arm64 build beside it (make test-root runs the phase in Debian 13)"
+    return
+  fi
+  if ! why=$(tools/emulated.sh --check); then
+    if [ "${CI:-}" = true ]; then
+      phase_start arm64 "build-arm64/: the arm64 build with every test, under qemu-user"
+      echo "$why" >"$log"
+      phase_end 1 "cannot run arm64 programs here: $why"
+    else
+      phase_skip arm64 "cannot run arm64 programs here: $why"
+    fi
+    return
+  fi
+  phase_start arm64 "build-arm64/: the arm64 build with every test, under qemu-user (time limits x10)"
+  printf '%-13s   left out: %s\n' arm64 "Norvu.GamesPlayToTheirEndAndWrapModeSwitchesBetweenThem, whose held arrow needs every repeat answered within 35 ms, which the emulator does not do (its preset says more)"
+  # Its package test plays the installed game beside the machine's own build (build/norvu).
+  if [ -z "${built_main:-}" ] && [ ! -x build/norvu ]; then
+    watched build sh -c 'cmake --preset build && cmake --build --preset build --target norvu'
+  fi
+  # Built in the namespaces too: listing a test program's cases runs it (gtest_discover_tests).
+  if watched build tools/emulated.sh sh -c 'cmake --preset arm64 && cmake --build --preset arm64'; then
+    # At most 4 tests at once: an emulated process costs many times a native one, and the
+    # window tables start several games each; more at once starve the games that the picture
+    # tests watch paint and answer keys, however long their limits.
+    run_in=tools/emulated.sh
+    run_preset arm64 -j $((jobs < 4 ? jobs : 4))
+    run_in=""
+    again=$(grep -o 'run once more: the child for .* never reached exec' "$junit" 2>/dev/null | grep -c .)
+    [ "$again" -eq 0 ] || ct_detail="$ct_detail; $again run$([ "$again" -eq 1 ] || echo s) made once more (a child that never reached exec under qemu)"
     phase_end "$ct_ok" "$ct_detail"
   else
     phase_end 1 "build failed"

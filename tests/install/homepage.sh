@@ -12,7 +12,7 @@ rm -rf "$out"
 mkdir -p "$out"
 # A reserved name that no real site can have: the test's own input, never shipped.
 homepage=https://norvu.invalid/
-NORVU_HOMEPAGE=$homepage "$src/tools/deb.sh" "$out/build" >"$out/deb.log" 2>&1 || {
+NORVU_HOMEPAGE=$homepage "$src/tools/deb.sh" ${NORVU_DEB_ARCH:+--arch "$NORVU_DEB_ARCH"} "$out/build" >"$out/deb.log" 2>&1 || {
   echo "FAIL: make deb NORVU_HOMEPAGE=$homepage"; tail -n 30 "$out/deb.log"; exit 1; }
 set -- "$out"/build/norvu_*.deb
 deb=$1

@@ -2,7 +2,8 @@
 // or through a link on the PATH, runs the game in its data folder and passes arguments,
 // environment and exit status through; under Xvfb the window opens and q ends it with
 // status 0; with SDL12COMPAT_WINDOW_SCALING=2 the window and the picture are doubled.
-// The trees are the ones stage.sh laid down: cmake --install into a prefix, and the .deb.
+// The trees are the ones stage.sh laid down: cmake --install into a prefix, and the .deb. In
+// the arm64 phase the .deb is also installed into a fresh arm64 root and played there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "xharness.h"
 
@@ -197,9 +198,15 @@ std::string expand(std::string s, const std::string &compat, const std::string &
   return s;
 }
 
-// The path of a library this process has loaded whose name contains part, from its maps.
-std::string loaded_library(const std::string &part) {
-  std::ifstream maps("/proc/self/maps");
+// The path of a library that /bin/sh, which runs the launcher and the stand-in game, has
+// loaded and whose name contains part, from the shell's own maps (read with its builtin
+// read, so no other program is started). Not this process's: in a mixed machine (the arm64
+// tests under qemu) this process's libraries are not of the shell's architecture, and the
+// loader would refuse them with a line on standard error.
+std::string shell_library(const std::string &part) {
+  run_result r = run_bounded({"/bin/sh", "-c", "while read -r l; do echo \"$l\"; done </proc/$$/maps"},
+                             "/", {}, 10000);
+  std::istringstream maps(r.out);
   for (std::string line; std::getline(maps, line);) {
     size_t slash = line.find('/');
     if (slash != std::string::npos && line.find(part, slash) != std::string::npos) {
@@ -218,7 +225,7 @@ TEST(Launcher, RunsTheGameInItsDataFolder) {
   const bool have_compat = access(compat.c_str(), R_OK) == 0;
   const std::string scaled = have_compat ? "compat" : "";
   const std::string scaled_after = have_compat ? "compat:other.so" : "other.so";
-  const std::string other = loaded_library("libm.so");
+  const std::string other = shell_library("libc.so");
   ASSERT_NE(other, "");
   const std::string plain = "probe=unset\npreload=\nmethod=unset\n";
   std::vector<launch_case> cases = {
@@ -455,3 +462,81 @@ TEST(WindowScaling, DoublesTheWindowAndThePicture) {
   EXPECT_EQ(off, 0) << off << " pixels of the doubled window are not their plain pixel; first at ("
                     << first_x << ", " << first_y << "); see install-scaling-*.png";
 }
+
+#ifdef NORVU_FOREIGN_ROOT_BASE
+/* ---- The cross-built package on a machine of its own architecture, under the emulator. */
+
+namespace {
+
+// The .deb that stage.sh made for this build.
+std::string staged_deb() {
+  for (const fs::directory_entry &e : fs::directory_iterator(NORVU_DEB_STAGE)) {
+    std::string name = e.path().filename().string();
+    if (name.rfind("norvu_", 0) == 0 && e.path().extension() == ".deb") return e.path().string();
+  }
+  return "";
+}
+
+// The start screen: the well's picture over the top 400 rows and the title below, settled.
+bool start_screen(game &g, const picture &back, picture &shot) {
+  bool drawn = g.wait_for([&](const picture &p) {
+    return p.w == 200 && p.h == 450 && differing(p, back, 0, 0, 200, 400, QUANT).count == 0 &&
+           bright(p, 0, 400, 200, 50).count > 0;
+  }, 10000, &shot);
+  return drawn && g.settle(300, 5000, &shot);
+}
+
+}  // namespace
+
+// The package installed with dpkg into a fresh root of its architecture (foreign_root.sh) and
+// the game started there through its launcher, as a player of that machine would: its start
+// screen is the native build's, pixel for pixel, on the same X server; Return starts a game,
+// the keys move and drop its piece, and q ends it with status 0. What the emulator cannot show
+// (the memory ordering of the real processor, its page size) is left to the README.
+TEST(ForeignRoot, InstalledGamePlaysAsTheNativeBuildDoes) {
+  empty_dir scratch;
+  const std::string deb = staged_deb(), root = scratch.file("root");
+  ASSERT_NE(deb, "") << "no .deb in " << NORVU_DEB_STAGE;
+  run_result setup = run_bounded({"sh", NORVU_FOREIGN_ROOT_SCRIPT, NORVU_FOREIGN_ROOT_BASE, deb, root},
+                                 "/", {}, 120000);
+  ASSERT_EQ(setup.status, 0) << setup.out << setup.err;
+
+  xserver x;
+  ASSERT_TRUE(x.start()) << x.log;
+  picture back, native, shot;
+  ASSERT_TRUE(read_png(std::string(NORVU_ASSETS) + "/back.png", back));
+  {
+    // The machine's own build, in its build folder beside its data files.
+    game g(x, NORVU_NATIVE_BUILD);
+    ASSERT_TRUE(g.start({"LD_PRELOAD"}, {NORVU_NATIVE_BUILD "/norvu"}));
+    ASSERT_TRUE(g.find_window()) << "the native build " NORVU_NATIVE_BUILD "/norvu showed no window: "
+                                 << g.err();
+    ASSERT_TRUE(start_screen(g, back, native)) << "the native build's start screen";
+    ASSERT_TRUE(g.key("q"));
+    ASSERT_EQ(g.wait_exit(), 0);
+  }
+
+  game g(x, scratch.path);
+  ASSERT_TRUE(g.start(player_env({}), {"chroot", root, "/usr/games/norvu"}));
+  ASSERT_TRUE(g.find_window()) << "no window; status " << g.status << "\nstdout: " << g.out()
+                               << "\nstderr: " << g.err();
+  bool drawn = start_screen(g, back, shot);
+  save_screenshot(shot, "foreign-root-start");
+  ASSERT_TRUE(drawn) << "the installed game's start screen (" << describe(shot) << ")";
+  EXPECT_EQ(differing(shot, native, 0, 0, 200, 450, 0).count, 0)
+      << "the start screen differs from the native build's: "
+      << show(differing(shot, native, 0, 0, 200, 450, 0));
+
+  ASSERT_TRUE(g.key("Return"));
+  EXPECT_TRUE(g.wait_for([&](const picture &p) {
+    return p.w == 200 && differing(p, native, 0, 0, 200, 400, QUANT).count > 0;
+  }, 10000, &shot)) << "Return started no game: no piece in the well";
+  ASSERT_TRUE(g.keys({"Left", "Up", "space"}));
+  g.settle(300, 5000, &shot);
+  save_screenshot(shot, "foreign-root-played");
+  ASSERT_TRUE(g.key("q"));
+  EXPECT_EQ(g.wait_exit(), 0) << "stderr: " << g.err();
+  EXPECT_EQ(g.out(), "");
+  EXPECT_EQ(g.err(), "");
+}
+#endif

@@ -41,12 +41,12 @@ debs=""
 for tree in "$unpacked" "$out/b-longer-name/$name"; do
   case $tree in "$unpacked") mask=0022 ;; *) mask=0002 ;; esac
   (umask $mask && tar -xzf "$tarball" -C "${tree%/*}" &&
-   "$tree/tools/deb.sh" "$tree/build-deb") >"$tree.deb.log" 2>&1 || {
+   "$tree/tools/deb.sh" ${NORVU_DEB_ARCH:+--arch "$NORVU_DEB_ARCH"} "$tree/build-deb") >"$tree.deb.log" 2>&1 || {
     echo "FAIL: tools/deb.sh in $tree under umask $mask"; tail -n 30 "$tree.deb.log"; fail=1; }
   debs="$debs $(ls "$tree"/build-deb/norvu_*.deb 2>/dev/null)"
 done
 if [ -z "$(git -C "$src" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
-  "$src/tools/deb.sh" "$out/checkout-deb" >"$out/checkout-deb.log" 2>&1 || {
+  "$src/tools/deb.sh" ${NORVU_DEB_ARCH:+--arch "$NORVU_DEB_ARCH"} "$out/checkout-deb" >"$out/checkout-deb.log" 2>&1 || {
     echo "FAIL: tools/deb.sh in the checkout"; tail -n 30 "$out/checkout-deb.log"; fail=1; }
   debs="$debs $(ls "$out"/checkout-deb/norvu_*.deb 2>/dev/null)"
 else
@@ -66,9 +66,14 @@ dpkg-deb -x "$first" "$root"
 bin=$root/usr/lib/games/norvu/norvu
 headers=$(readelf -hdlW "$bin")
 symbols=$(readelf -sW --dyn-syms "$bin")
+notes=$(readelf -nW "$bin")
+# arm64's own: branch target identification and pointer authentication (dpkg-buildflags'
+# -mbranch-protection=standard there), which the program's notes declare.
+arch_rows=""
+[ "${NORVU_DEB_ARCH:-}" != arm64 ] || arch_rows="branch protection (BTI and PAC)|notes|AArch64 feature: BTI, PAC"
 while IFS='|' read -r what source pattern; do
   [ -n "$what" ] || continue
-  case $source in headers) text=$headers ;; symbols) text=$symbols ;; esac
+  case $source in headers) text=$headers ;; symbols) text=$symbols ;; notes) text=$notes ;; esac
   printf '%s\n' "$text" | grep -qE "$pattern" || { echo "FAIL: the packaged binary lacks $what"; fail=1; }
 done <<EOF_HARDENING
 position-independent code (PIE)|headers|Flags: .*PIE
@@ -76,6 +81,7 @@ immediate binding (-z now)|headers|BIND_NOW
 read-only relocations (-z relro)|headers|GNU_RELRO
 the stack protector|symbols|__stack_chk_fail
 _FORTIFY_SOURCE's checked functions|symbols|__[a-z]*printf_chk
+$arch_rows
 EOF_HARDENING
 if grep -qF -e "$out" -e "$src" "$bin"; then
   echo "FAIL: the packaged binary names a build or source folder"; fail=1

@@ -81,8 +81,10 @@ if [ "$mode" = deb ]; then
   field() { dpkg-deb -f "$deb" "$1"; }
   [ "$(field Package)" = norvu ] || { echo "FAIL: Package is '$(field Package)'"; fail=1; }
   [ "$(field Section)" = games ] || { echo "FAIL: Section is '$(field Section)'"; fail=1; }
-  [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || {
-    echo "FAIL: Architecture is '$(field Architecture)'"; fail=1; }
+  # The build's target: this machine's architecture, or a cross build's (NORVU_DEB_ARCH).
+  want_arch=${NORVU_DEB_ARCH:-$(dpkg --print-architecture)}
+  [ "$(field Architecture)" = "$want_arch" ] || {
+    echo "FAIL: Architecture is '$(field Architecture)', not $want_arch"; fail=1; }
   depends=$(field Depends)
   echo "Depends: $depends"
   # Each runtime library by its Debian package; libsdl1.2debian without a version above what

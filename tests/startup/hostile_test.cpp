@@ -316,7 +316,7 @@ std::string refusal_fault(const run_result &r, const std::string &file,
                           const std::string &reason = "") {
   std::ostringstream why;
   if (r.timed_out)
-    why << "not ended after " << RUN_LIMIT_MS << " ms; ";
+    why << "not ended after " << time_limit(RUN_LIMIT_MS) << " ms; ";
   else if (r.status != 1)
     why << "status " << r.status << "; ";
   std::string prefix = "Could not load " + file + ": ";
@@ -354,6 +354,20 @@ std::string play_fault(const scratch_dir &dir, bool quiet) {
   return "";
 }
 
+// The cases of a table of count that this run makes: all of them, or under NORVU_HOSTILE_SAMPLE=N
+// (the arm64 phase under qemu, where a whole table takes too long) every Nth, from the first,
+// a sample named in the output; the native phases run the whole tables.
+std::vector<size_t> cases_to_run(size_t count) {
+  const char *text = getenv("NORVU_HOSTILE_SAMPLE");
+  size_t step = text && atoi(text) > 1 ? static_cast<size_t>(atoi(text)) : 1;
+  std::vector<size_t> picked;
+  for (size_t i = 0; i < count; i += step) picked.push_back(i);
+  if (step > 1)
+    printf("a sample: every %zuth of the %zu cases, %zu in all (NORVU_HOSTILE_SAMPLE=%zu)\n", step,
+           count, picked.size(), step);
+  return picked;
+}
+
 // The SDL 1.2 libraries a case runs on: the system's, and sdl12-compat from its side folder
 // where that is installed beside it. Under the sanitizers sdl12-compat runs without the leak
 // check, which the system library's runs keep for our code: SDL 2 under it leaves libdbus's
@@ -378,10 +392,11 @@ std::vector<std::pair<std::string, std::vector<std::string>>> sdl_libraries() {
 void expect_outcomes(const std::vector<hostile> &table, bool every_library = false) {
   std::vector<std::pair<std::string, std::vector<std::string>>> libs = {{"", {}}};
   if (every_library) libs = sdl_libraries();
-  size_t runs = table.size() * libs.size();
+  const std::vector<size_t> picked = cases_to_run(table.size());
+  size_t runs = picked.size() * libs.size();
   std::vector<std::string> faults(runs);
   run_parallel(runs, parallel_workers(), [&](size_t i) {
-    const hostile &c = table[i / libs.size()];
+    const hostile &c = table[picked[i / libs.size()]];
     if (!c.setup) {
       faults[i] = "no fixture";
       return;
@@ -399,7 +414,8 @@ void expect_outcomes(const std::vector<hostile> &table, bool every_library = fal
   });
   for (size_t i = 0; i < runs; i++) {
     const std::string &lib = libs[i % libs.size()].first;
-    EXPECT_EQ(faults[i], "") << table[i / libs.size()].name << (lib.empty() ? "" : ", on " + lib);
+    EXPECT_EQ(faults[i], "") << table[picked[i / libs.size()]].name
+                             << (lib.empty() ? "" : ", on " + lib);
   }
 }
 
@@ -470,6 +486,9 @@ std::string font_refusal_fault(int status, const std::string &out, const std::st
   return why.str();
 }
 
+// What font_fault returns for a run whose child never reached exec: no verdict either way.
+const std::string NO_VERDICT = "the child never reached exec";
+
 // Runs the font's case under x: the game must either be refused with its line or start,
 // play a game to its first lock (which draws the panel) and end on q with status 0, saying
 // nothing but, for a title it cannot render, "Shit". "" when it did; else what went wrong.
@@ -480,9 +499,12 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
   if (!g.start(env)) return "the game did not start";
   // The window shows its first picture when start-up is over; a refusal ends it before. Both
   // may take long on a busy machine.
-  int64_t end = now_ms() + LOADED_MS;
+  int64_t end = now_ms() + time_limit(LOADED_MS);
+  // A child that has not reached exec by the time a refusal would have ended never will.
+  int64_t exec_end = now_ms() + time_limit(RUN_LIMIT_MS);
   bool started = false;
   while (!started && now_ms() < end) {
+    if (now_ms() >= exec_end && !g.reached_exec()) break;
     int st;
     if (waitpid(g.pid, &st, WNOHANG) == g.pid) {
       g.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
@@ -493,6 +515,7 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
     }
     if (!started) sleep_ms(20);
   }
+  if (!started && g.status == -1 && !g.reached_exec()) return NO_VERDICT;
   if (started) {
     if (c.refused) return "it started; it must be refused";
     if (!g.keys({"Return", "space"})) return "xdotool could not send Return, space";
@@ -500,7 +523,7 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
     if (!g.key("q")) return "xdotool could not send q";
   }
   int status = g.wait_exit(LOADED_MS);
-  if (status == -1) return "not ended after " + std::to_string(LOADED_MS) + " ms";
+  if (status == -1) return "not ended after " + std::to_string(time_limit(LOADED_MS)) + " ms";
   if (!started && c.plays)
     return "it did not start; it must play: status " + std::to_string(status) + " stderr [" +
            g.err() + "]";
@@ -513,16 +536,25 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
 // Every case on every library, several at a time, each worker with an X server of its own.
 void expect_font_outcomes(const std::vector<font_case> &table) {
   auto libs = sdl_libraries();
-  size_t runs = table.size() * libs.size();
+  const std::vector<size_t> picked = cases_to_run(table.size());
+  size_t runs = picked.size() * libs.size();
   std::vector<std::string> faults(runs);
   run_parallel(runs, parallel_workers(), [&](size_t i) {
     thread_local xserver x;
     thread_local bool up = x.start();
-    faults[i] = up ? font_fault(x, table[i / libs.size()], libs[i % libs.size()].second)
-                   : xvfb_failure(x);
+    const font_case &c = table[picked[i / libs.size()]];
+    const std::vector<std::string> &env = libs[i % libs.size()].second;
+    faults[i] = up ? font_fault(x, c, env) : xvfb_failure(x);
+    // Under the emulator such a run is made once more, as run_bounded does (xharness.h).
+    if (faults[i] == NO_VERDICT && getenv("NORVU_UNDER_EMULATOR")) {
+      printf("run once more: the child for %s never reached exec under the emulator\n",
+             c.name.c_str());
+      fflush(stdout);
+      faults[i] = font_fault(x, c, env);
+    }
   });
   for (size_t i = 0; i < runs; i++)
-    EXPECT_EQ(faults[i], "") << table[i / libs.size()].name << ", on "
+    EXPECT_EQ(faults[i], "") << table[picked[i / libs.size()]].name << ", on "
                              << libs[i % libs.size()].first;
 }
 
@@ -921,7 +953,7 @@ TEST(HostileStart, AThirtyBitScreenShowsTheGameOrSaysWhyNot) {
 // dies on the connection cut under it in about a quarter of the early cuts, that crash alone
 // (status 139, in libGLX_mesa) is taken as it is.
 std::string cut_fault(const run_result &r, bool mesa_may_crash) {
-  if (r.timed_out) return "not ended after " + std::to_string(RUN_LIMIT_MS) + " ms";
+  if (r.timed_out) return "not ended after " + std::to_string(time_limit(RUN_LIMIT_MS)) + " ms";
   if (mesa_may_crash && r.status == 128 + SIGSEGV &&
       r.err.find("segmentation fault in ") != std::string::npos &&
       r.err.find("libGLX_mesa") != std::string::npos)

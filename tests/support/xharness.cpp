@@ -39,6 +39,15 @@ int64_t now_ms() {
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+int time_limit(int ms) {
+  static const int factor = [] {
+    const char *text = getenv("NORVU_TIME_FACTOR");
+    int f = text ? atoi(text) : 1;
+    return f > 1 ? f : 1;
+  }();
+  return ms * factor;
+}
+
 void run_parallel(size_t count, unsigned workers, const std::function<void(size_t)> &job) {
   XInitThreads();
   std::atomic<size_t> next{0};
@@ -95,10 +104,14 @@ std::vector<std::string> child_environment(const std::vector<std::string> &set) 
 }
 
 // Starts argv in its own process group with the given fds as its 0, 1 and 2 (-1: /dev/null),
-// plus keep_fd (if >= 0) as fd 3. Returns the pid, or -1.
+// plus keep_fd (if >= 0) as fd 3. Returns the pid, or -1. exec_fd, when given, is set to the
+// read end of a pipe whose write end only the child holds, closed by its exec (or its end):
+// a read there that does not see the end of file means the child never got as far.
 static pid_t spawn(const std::vector<std::string> &argv, const std::string &dir,
                    const std::vector<std::string> &env, int out_fd, int err_fd,
-                   int keep_fd = -1) {
+                   int keep_fd = -1, int *exec_fd = nullptr) {
+  int exec_pipe[2] = {-1, -1};
+  if (exec_fd && pipe2(exec_pipe, O_CLOEXEC) != 0) return -1;
   std::vector<char *> args, envp;
   for (const std::string &a : argv) args.push_back(const_cast<char *>(a.c_str()));
   args.push_back(nullptr);
@@ -106,7 +119,13 @@ static pid_t spawn(const std::vector<std::string> &argv, const std::string &dir,
   envp.push_back(nullptr);
   pid_t parent = getpid();
   pid_t pid = fork();
-  if (pid != 0) return pid;
+  if (pid != 0) {
+    if (exec_fd) {
+      close(exec_pipe[1]);
+      *exec_fd = exec_pipe[0];
+    }
+    return pid;
+  }
   // The child: only plain system calls from here on. It goes when the test process goes,
   // also when a test's time runs out and it is killed without unwinding.
   setpgid(0, 0);
@@ -150,12 +169,16 @@ static void kill_group(pid_t pid) {
   }
 }
 
-run_result run_bounded(const std::vector<std::string> &argv, const std::string &dir,
-                       const std::vector<std::string> &env, int timeout_ms) {
+// One bounded run; exec_seen says whether the child reached exec (or ended).
+static run_result run_once(const std::vector<std::string> &argv, const std::string &dir,
+                           const std::vector<std::string> &env, int timeout_ms,
+                           bool &exec_seen) {
   run_result res;
+  exec_seen = true;
   int out_pipe[2], err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) return res;
-  pid_t pid = spawn(argv, dir, child_environment(env), out_pipe[1], err_pipe[1]);
+  int exec_fd = -1;
+  pid_t pid = spawn(argv, dir, child_environment(env), out_pipe[1], err_pipe[1], -1, &exec_fd);
   close(out_pipe[1]);
   close(err_pipe[1]);
   int64_t end = now_ms() + timeout_ms;
@@ -190,7 +213,24 @@ run_result run_bounded(const std::vector<std::string> &argv, const std::string &
   res.status = res.timed_out ? -1 : wait_bounded(pid, left > 0 ? left : 0);
   if (res.status == -1) {
     res.timed_out = true;
+    // Still running: whether it ever got to exec, before it is killed.
+    pollfd p = {exec_fd, POLLIN, 0};
+    exec_seen = poll(&p, 1, 0) > 0;
     kill_group(pid);
+  }
+  if (exec_fd >= 0) close(exec_fd);
+  return res;
+}
+
+run_result run_bounded(const std::vector<std::string> &argv, const std::string &dir,
+                       const std::vector<std::string> &env, int timeout_ms) {
+  bool exec_seen = true;
+  run_result res = run_once(argv, dir, env, time_limit(timeout_ms), exec_seen);
+  if (!exec_seen && getenv("NORVU_UNDER_EMULATOR")) {
+    printf("run once more: the child for %s never reached exec under the emulator\n",
+           argv.empty() ? "?" : argv[0].c_str());
+    fflush(stdout);
+    res = run_once(argv, dir, env, time_limit(timeout_ms), exec_seen);
   }
   return res;
 }
@@ -295,16 +335,18 @@ void save_screenshot(const picture &pic, const std::string &name) {
 // test process, which is what Xlib's default handler does.
 static int ignore_x_error(Display *, XErrorEvent *) { return 0; }
 
-bool xserver::start(int timeout_ms, const std::string &screen) {
-  XSetErrorHandler(ignore_x_error);
+// One start of Xvfb for x; exec_seen says whether its child reached exec (or ended).
+static bool start_xvfb(xserver &x, int timeout_ms, const std::string &screen, bool &exec_seen) {
+  exec_seen = true;
   int fd_pipe[2];
   if (pipe2(fd_pipe, O_CLOEXEC) != 0) return false;
   char log_name[] = "/tmp/norvu-xvfb-XXXXXX";
   int log_fd = mkstemp(log_name);
-  pid = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
-              "", child_environment({}), log_fd, log_fd, fd_pipe[1]);
+  int exec_fd = -1;
+  x.pid = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"},
+                "", child_environment({}), log_fd, log_fd, fd_pipe[1], &exec_fd);
   close(fd_pipe[1]);
-  int64_t end = now_ms() + timeout_ms;
+  int64_t end = now_ms() + time_limit(timeout_ms);
   std::string number;
   pollfd p = {fd_pipe[0], POLLIN, 0};
   while (number.find('\n') == std::string::npos && now_ms() < end) {
@@ -316,16 +358,35 @@ bool xserver::start(int timeout_ms, const std::string &screen) {
   }
   close(fd_pipe[0]);
   if (number.find('\n') != std::string::npos) {
-    display = atoi(number.c_str());
-    while (!dpy && now_ms() < end) {
-      dpy = XOpenDisplay(name().c_str());
-      if (!dpy) sleep_ms(20);
+    x.display = atoi(number.c_str());
+    while (!x.dpy && now_ms() < end) {
+      x.dpy = XOpenDisplay(x.name().c_str());
+      if (!x.dpy) sleep_ms(20);
     }
   }
-  log = read_file(log_name);
+  if (!x.dpy) {
+    pollfd e = {exec_fd, POLLIN, 0};
+    exec_seen = poll(&e, 1, 0) > 0;
+  }
+  if (exec_fd >= 0) close(exec_fd);
+  x.log = read_file(log_name);
   if (log_fd >= 0) close(log_fd);
   unlink(log_name);
-  return dpy != nullptr;
+  return x.dpy != nullptr;
+}
+
+// Under an emulator a start whose child never reached exec is made once more, as a bounded
+// run is (xharness.h).
+bool xserver::start(int timeout_ms, const std::string &screen) {
+  XSetErrorHandler(ignore_x_error);
+  bool exec_seen = true;
+  if (start_xvfb(*this, timeout_ms, screen, exec_seen)) return true;
+  if (exec_seen || !getenv("NORVU_UNDER_EMULATOR")) return false;
+  printf("run once more: the child for Xvfb never reached exec under the emulator\n");
+  fflush(stdout);
+  if (pid > 0) kill_group(pid);
+  pid = -1;
+  return start_xvfb(*this, timeout_ms, screen, exec_seen);
 }
 
 xserver::~xserver() {
@@ -340,6 +401,12 @@ xserver::~xserver() {
 
 game::~game() {
   if (pid > 0 && status == -1) kill_group(pid);
+  if (exec_fd >= 0) close(exec_fd);
+}
+
+bool game::reached_exec() const {
+  pollfd p = {exec_fd, POLLIN, 0};
+  return exec_fd < 0 || poll(&p, 1, 0) > 0;
 }
 
 bool game::start(const std::vector<std::string> &env, const std::vector<std::string> &argv) {
@@ -349,7 +416,7 @@ bool game::start(const std::vector<std::string> &env, const std::vector<std::str
   int out_fd = open((dir + "/norvu.stdout").c_str(), flags, 0644);
   int err_fd = open((dir + "/norvu.stderr").c_str(), flags, 0644);
   pid = spawn(argv.empty() ? std::vector<std::string>{NORVU_BINARY} : argv, dir,
-              child_environment(set), out_fd, err_fd);
+              child_environment(set), out_fd, err_fd, -1, &exec_fd);
   close(out_fd);
   close(err_fd);
   return pid > 0;
@@ -378,7 +445,7 @@ static Window find_named(Display *dpy, Window root) {
 }
 
 bool game::find_window(int timeout_ms) {
-  int64_t end = now_ms() + timeout_ms;
+  int64_t end = now_ms() + time_limit(timeout_ms);
   while (now_ms() < end) {
     window = find_named(x.dpy, DefaultRootWindow(x.dpy));
     if (window) return true;
@@ -444,15 +511,15 @@ bool drawn(const picture &pic) {
 }
 
 bool game::first_frame(picture *out, int timeout_ms) {
-  int64_t end = now_ms() + timeout_ms;
+  int64_t end = now_ms() + time_limit(timeout_ms);
   if (!window && !find_window(timeout_ms)) return false;
-  return wait_for(drawn, static_cast<int>(std::max<int64_t>(end - now_ms(), 0)), out);
+  return wait_until(drawn, end, out);
 }
 
 bool game::settle(int quiet_ms, int timeout_ms, picture *out) const {
-  int64_t end = now_ms() + timeout_ms;
+  int64_t end = now_ms() + time_limit(timeout_ms);
   picture last;
-  bool ok = wait_for(drawn, timeout_ms, &last);
+  bool ok = wait_until(drawn, end, &last);
   int64_t since = now_ms();
   while (ok && now_ms() - since < quiet_ms) {
     if (now_ms() >= end) {
@@ -509,7 +576,7 @@ bool game::close_window() const {
 int game::wait_exit(int timeout_ms) {
   if (status != -1) return status;
   if (pid <= 0) return -1;
-  int r = wait_bounded(pid, timeout_ms);
+  int r = wait_bounded(pid, time_limit(timeout_ms));
   if (r < 0) {
     kill_group(pid);
     pid = -1;

@@ -16,6 +16,11 @@
 
 typedef struct _XDisplay Display;
 
+// A time limit of the tests in milliseconds, times NORVU_TIME_FACTOR (a whole number, 1 when
+// unset): the allowance a test phase gives a slower machine, an emulator say. Every deadline of
+// this harness goes through it, so a phase scales them all at once and judges the same.
+int time_limit(int ms);
+
 // What a bounded run left: the exit status (-1 when it did not exit by itself) and the two
 // streams exactly as written.
 struct run_result {
@@ -32,7 +37,10 @@ struct run_result {
 std::vector<std::string> child_environment(const std::vector<std::string> &set);
 
 // Runs argv (looked up on PATH) in dir with child_environment(env), stdin closed, and
-// collects both streams; after timeout_ms the whole process group is killed.
+// collects both streams; after timeout_ms the whole process group is killed. Under an
+// emulator (NORVU_UNDER_EMULATOR set), a child that never reached exec, which qemu-user's
+// fork of a process with many threads rarely leaves behind, gave no verdict: the run is made
+// once more, and a line says so ("run once more: ...").
 run_result run_bounded(const std::vector<std::string> &argv, const std::string &dir,
                        const std::vector<std::string> &env, int timeout_ms);
 
@@ -89,6 +97,9 @@ void save_screenshot(const picture &pic, const std::string &name);
 // for one. A wait ends as soon as what it waits for comes; only a failing test waits it out.
 constexpr int LOADED_MS = 30000;
 
+// Every timeout_ms below is a deadline, scaled by time_limit; a quiet time (settle's quiet_ms)
+// is not, as it is a pause the game must keep, not an allowance for a slow machine.
+
 // A private X server: Xvfb on the first free display (-displayfd), one 640 x 480 screen at
 // 24 bits, no TCP. start() waits (bounded) until a client connection works and keeps it.
 struct xserver {
@@ -126,6 +137,7 @@ struct game {
   pid_t pid = -1;
   unsigned long window = 0;  // the top-level window captioned "Norvu", once found
   int status = -1;           // exit status once wait_exit has seen it end by itself
+  int exec_fd = -1;          // ends (hangs up) once the child has reached exec, or has ended
 
   game(xserver &server, const std::string &folder) : x(server), dir(folder) {}
   ~game();  // kills the game if it still runs
@@ -136,6 +148,9 @@ struct game {
   // set to the server, SDL_VIDEODRIVER removed, env applied as by child_environment and the
   // rest of the environment passed through (LD_LIBRARY_PATH picks the SDL library).
   bool start(const std::vector<std::string> &env = {}, const std::vector<std::string> &argv = {});
+  // Whether the child started got as far as exec (or ended): qemu-user's fork of a process
+  // with many threads rarely leaves one that never does, a run without a verdict.
+  bool reached_exec() const;
   // Waits for a viewable top-level window captioned "Norvu"; 0 if none came in time or the
   // game ended first.
   bool find_window(int timeout_ms = LOADED_MS);
@@ -151,6 +166,9 @@ struct game {
   // Polls grab() until pred holds or timeout_ms passes; the last picture goes to out.
   template <class Pred>
   bool wait_for(Pred pred, int timeout_ms, picture *out = nullptr) const;
+  // The same until the steady clock (now_ms) reaches end, a deadline already scaled.
+  template <class Pred>
+  bool wait_until(Pred pred, int64_t end, picture *out = nullptr) const;
   // Waits until the game has drawn its window (a picture not all black, as first_frame) and
   // the picture has then not changed for quiet_ms, bounded by timeout_ms. A pause, not a
   // frame: a busy machine may hold back the next frame for longer than quiet_ms, so a test
@@ -194,7 +212,11 @@ unsigned parallel_workers();
 
 template <class Pred>
 bool game::wait_for(Pred pred, int timeout_ms, picture *out) const {
-  int64_t end = now_ms() + timeout_ms;
+  return wait_until(pred, now_ms() + time_limit(timeout_ms), out);
+}
+
+template <class Pred>
+bool game::wait_until(Pred pred, int64_t end, picture *out) const {
   for (;;) {
     picture p = grab();
     bool ok = p.w > 0 && pred(p);
