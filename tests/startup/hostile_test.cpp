@@ -31,6 +31,9 @@ namespace {
 
 const std::string BLOCKS = "blocks.png", BACK = "back.png";
 constexpr int RUN_LIMIT_MS = 6000;  // far beyond a refusal's few milliseconds, even under ASan
+// A run that comes as far as the start screen takes a whole start-up, which on a busy machine
+// under ASan can take longer than a refusal's limit: it gets the harness's window deadline.
+constexpr int STARTED_LIMIT_MS = LOADED_MS;
 constexpr int MAX_LIBPNG_LINES = 5;
 
 /* ---- The table: a file name, what is put there, and how the program must take it. */
@@ -905,11 +908,11 @@ TEST(HostileStart, AVideoModeRefusedWithoutSdlsReasonStillSaysWhy) {
     env.insert(env.end(), {"SDL_VIDEO_X11_WINDOW_VISUALID=0xdead", "SDL_VIDEO_X11_VISUALID=0xdead"});
     game g(x, dir.path);
     ASSERT_TRUE(g.start(env));
-    if (g.find_window(RUN_LIMIT_MS)) {
+    if (g.find_window(STARTED_LIMIT_MS)) {
       EXPECT_EQ(play_one_lock(g), "") << "on " << lib;
       continue;
     }
-    EXPECT_EQ(g.wait_exit(RUN_LIMIT_MS), 1) << "on " << lib;
+    EXPECT_EQ(g.wait_exit(STARTED_LIMIT_MS), 1) << "on " << lib;
     EXPECT_TRUE(one_line(g.out(), "Could not get video mode 200x450: "))
         << "on " << lib << ": stdout [" << g.out() << "] stderr [" << g.err() << "]";
     EXPECT_EQ(g.out().find(": \n"), std::string::npos) << "an empty reason, on " << lib;
@@ -927,8 +930,8 @@ TEST(HostileStart, AThirtyBitScreenShowsTheGameOrSaysWhyNot) {
     scratch_dir dir;
     game g(x, dir.path);
     ASSERT_TRUE(g.start(lib_env));
-    if (!g.find_window(RUN_LIMIT_MS)) {
-      EXPECT_EQ(g.wait_exit(RUN_LIMIT_MS), 1) << "on " << lib;
+    if (!g.find_window(STARTED_LIMIT_MS)) {
+      EXPECT_EQ(g.wait_exit(STARTED_LIMIT_MS), 1) << "on " << lib;
       EXPECT_TRUE(one_line(g.out(), "Could not get video mode 200x450: the X screen is 30 bits "
                                     "deep and offers no 24-bit TrueColor visual"))
           << "on " << lib << ": stdout [" << g.out() << "] stderr [" << g.err() << "]";
@@ -937,7 +940,7 @@ TEST(HostileStart, AThirtyBitScreenShowsTheGameOrSaysWhyNot) {
     }
     picture p;
     bool drawn = g.wait_for([](const picture &q) { return bright(q, 0, 0, q.w, q.h, 1).count > 0; },
-                            RUN_LIMIT_MS, &p);
+                            STARTED_LIMIT_MS, &p);
     save_screenshot(p, "depth-30-" + std::string(lib == "sdl12-compat" ? "sdl12-compat" : "system"));
     EXPECT_TRUE(drawn) << "the window stays black, on " << lib;
     EXPECT_EQ(play_one_lock(g), "") << "on " << lib;
@@ -953,7 +956,7 @@ TEST(HostileStart, AThirtyBitScreenShowsTheGameOrSaysWhyNot) {
 // dies on the connection cut under it in about a quarter of the early cuts, that crash alone
 // (status 139, in libGLX_mesa) is taken as it is.
 std::string cut_fault(const run_result &r, bool mesa_may_crash) {
-  if (r.timed_out) return "not ended after " + std::to_string(time_limit(RUN_LIMIT_MS)) + " ms";
+  if (r.timed_out) return "not ended after " + std::to_string(time_limit(STARTED_LIMIT_MS)) + " ms";
   if (mesa_may_crash && r.status == 128 + SIGSEGV &&
       r.err.find("segmentation fault in ") != std::string::npos &&
       r.err.find("libGLX_mesa") != std::string::npos)
@@ -1000,7 +1003,7 @@ cut_run run_cut_at(xserver &x, size_t at, const std::vector<std::string> &lib_en
       env.push_back(p);
   }
   env.insert(env.end(), {"DISPLAY=" + proxy.name(), "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"});
-  c.result = run_bounded({NORVU_BINARY}, dir.path, env, RUN_LIMIT_MS);
+  c.result = run_bounded({NORVU_BINARY}, dir.path, env, STARTED_LIMIT_MS);
   c.passed = proxy.passed;
   c.idle = proxy.idle_cut;
   if (proxy.cut) c.after_cut_ms = now_ms() - proxy.cut_ms;
