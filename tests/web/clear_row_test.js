@@ -1,9 +1,10 @@
 // clear_row_test.js -- a game played by keys until a row is cleared, judged from the canvas
 // alone: each new piece is read off the screen, turned with Up to learn its shapes, placed
-// where it completes rows or leaves the fewest holes, and dropped with Space. After every drop
-// the well must show exactly the blocks the rules give (the piece locked, full rows removed, the
-// rows above moved down) and the next piece; the panel then shows the count as the native build
-// draws it, 0 after the first lock and the rows the clearing one removed after that one.
+// where it completes rows or keeps the pile low and flat with the fewest holes, and dropped
+// with Space. After every drop the well must show exactly the blocks the rules give (the piece
+// locked, full rows removed, the rows above moved down) and the next piece; the panel then
+// shows the count as the native build draws it, 0 after the first lock and the rows the
+// clearing one removed after that one.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -35,17 +36,20 @@ function drop(settled, cells) {
   return { settled: kept.sort((a, b) => a[1] - b[1] || a[0] - b[0]), lines: full.length };
 }
 
-// Lower is better: holes under blocks, then height; a completed row beats everything.
+// Lower is better: a completed row beats everything; then holes under blocks, then the
+// difference in height between neighbouring columns, then the height: so the pile stays flat
+// and low and its rows fill, where towers beside empty columns would leave every row open.
 function badness(result) {
-  let holes = 0, height = 0;
+  let holes = 0, height = 0, bumps = 0, last = null;
   for (let col = 0; col < 10; col++) {
     const rows = result.settled.filter((c) => c[0] === col).map((c) => c[1]);
-    if (!rows.length) continue;
-    const top = Math.min(...rows);
-    height += 20 - top;
-    holes += (20 - top) - rows.length;
+    const h = rows.length ? 20 - Math.min(...rows) : 0;
+    height += h;
+    holes += h - rows.length;
+    if (last !== null) bumps += Math.abs(h - last);
+    last = h;
   }
-  return -1000 * result.lines + 40 * holes + height;
+  return -1000 * result.lines + 40 * holes + 4 * bumps + height;
 }
 
 test('a row cleared, and the panel', async () => {
@@ -62,32 +66,49 @@ test('a row cleared, and the panel', async () => {
     await page.keyboard.press('Enter');
     let settled = [];
     let first_lock = true;
+    const learnt = new Map();  // a kind's shape as it comes in: its shapes, turn by turn
     for (let n = 0; n < 60; n++) {
       await s.wait_screen(page, (now) => s.piece_cells(s.taken_cells(now, empty), settled).length === 4, 5000);
 
       // Its shapes, turn by turn; four turns bring it back. Each key is followed by the screen
-      // that shows its move (a busy machine may take long to answer), or by the time a move
-      // would have taken: the square turns into itself, and a piece stopped by the wall or the
-      // pile does not move.
+      // that shows its move, however long a busy machine takes to answer. A key the game
+      // refuses (the square turns into itself, the wall or the pile stops a shift) moves
+      // nothing: the game answers its events in order, so once two gravity steps have shown
+      // after the key without its move, the first of them at the latest came after the key,
+      // and the key was refused. So was it when the piece locked meanwhile.
       const pressed = async (k, moved) => {
         const before = await piece_now(settled);
         await page.keyboard.press(k);
+        let last = before, falls = 0;
         try {
-          await s.wait_screen(page, (now) => moved(before, s.piece_cells(s.taken_cells(now, empty), settled)), 2000);
-        } catch (e) { /* refused: the piece stays */ }
+          await s.wait_screen(page, (now) => {
+            const piece = s.piece_cells(s.taken_cells(now, empty), settled);
+            if (moved(before, piece)) return true;
+            if (piece.length !== 4) return true;
+            if (s.top_row(piece) > s.top_row(last)) falls++;
+            last = piece;
+            return falls >= 2;
+          }, 20000);
+        } catch (e) { /* no answer at all: the drop's check below says what the well shows */ }
       };
       const turned = (a, b) => b.length === 4 && JSON.stringify(shape(a)) !== JSON.stringify(shape(b));
       const shifted = (a, b) => b.length === 4 && s.left_col(a) !== s.left_col(b);
-      const seen = [];
+      // A kind comes in with the same shape every time: its turns are learnt at its first
+      // piece, so that later pieces spend their fall on their moves alone.
       const first = shape(await piece_now(settled));
       const square = first.every((c) => c[0] < 2 && c[1] < 2);
-      for (let r = 0; r < 4; r++) {
-        if (square) {
-          seen.push(first);
-          continue;
+      let seen = learnt.get(JSON.stringify(first));
+      if (!seen) {
+        seen = [];
+        for (let r = 0; r < 4; r++) {
+          if (square) {
+            seen.push(first);
+            continue;
+          }
+          seen.push(shape(await piece_now(settled)));
+          await pressed('ArrowUp', turned);
         }
-        seen.push(shape(await piece_now(settled)));
-        await pressed('ArrowUp', turned);
+        if (seen.every((c) => c.length === 4)) learnt.set(JSON.stringify(first), seen);
       }
       let best = null;
       const start = await piece_now(settled);
