@@ -66,7 +66,7 @@ test('a row cleared, and the panel', async () => {
     await page.keyboard.press('Enter');
     let settled = [];
     let first_lock = true;
-    const learnt = new Map();  // a kind's shape as it comes in: its shapes, turn by turn
+    const learnt = new Map();  // a shape a piece came in with: its shapes, turn by turn
     for (let n = 0; n < 60; n++) {
       await s.wait_screen(page, (now) => s.piece_cells(s.taken_cells(now, empty), settled).length === 4, 5000);
 
@@ -93,8 +93,9 @@ test('a row cleared, and the panel', async () => {
       };
       const turned = (a, b) => b.length === 4 && JSON.stringify(shape(a)) !== JSON.stringify(shape(b));
       const shifted = (a, b) => b.length === 4 && s.left_col(a) !== s.left_col(b);
-      // A kind comes in with the same shape every time: its turns are learnt at its first
-      // piece, so that later pieces spend their fall on their moves alone.
+      // A piece that comes in with a shape seen before turns as that one did: its turns are
+      // learnt once, so that later pieces spend their fall on their moves alone. A learning
+      // in which a turn was refused (two shapes in a row the same) is not kept.
       const first = shape(await piece_now(settled));
       const square = first.every((c) => c[0] < 2 && c[1] < 2);
       let seen = learnt.get(JSON.stringify(first));
@@ -108,7 +109,8 @@ test('a row cleared, and the panel', async () => {
           seen.push(shape(await piece_now(settled)));
           await pressed('ArrowUp', turned);
         }
-        if (seen.every((c) => c.length === 4)) learnt.set(JSON.stringify(first), seen);
+        const text = seen.map((c) => JSON.stringify(c));
+        if (square || text.every((t, r) => t !== text[(r + 1) % 4])) learnt.set(text[0], seen);
       }
       let best = null;
       const start = await piece_now(settled);
