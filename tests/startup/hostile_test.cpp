@@ -508,6 +508,8 @@ std::string font_fault(xserver &x, const font_case &c, const std::vector<std::st
   bool started = false;
   while (!started && now_ms() < end) {
     if (now_ms() >= exec_end && !g.reached_exec()) break;
+    // find_window below reaps a game that ended while it looked, and keeps its status.
+    if (g.status != -1) break;
     int st;
     if (waitpid(g.pid, &st, WNOHANG) == g.pid) {
       g.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
