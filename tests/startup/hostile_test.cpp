@@ -550,13 +550,8 @@ void expect_font_outcomes(const std::vector<font_case> &table) {
     const font_case &c = table[picked[i / libs.size()]];
     const std::vector<std::string> &env = libs[i % libs.size()].second;
     faults[i] = up ? font_fault(x, c, env) : xvfb_failure(x);
-    // Under the emulator such a run is made once more, as run_bounded does (xharness.h).
-    if (faults[i] == NO_VERDICT && getenv("NORVU_UNDER_EMULATOR")) {
-      printf("run once more: the child for %s never reached exec under the emulator\n",
-             c.name.c_str());
-      fflush(stdout);
+    if (faults[i] == NO_VERDICT && once_more_under_emulator(c.name))
       faults[i] = font_fault(x, c, env);
-    }
   });
   for (size_t i = 0; i < runs; i++)
     EXPECT_EQ(faults[i], "") << table[picked[i / libs.size()]].name << ", on "

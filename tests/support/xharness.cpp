@@ -48,6 +48,13 @@ int time_limit(int ms) {
   return ms * factor;
 }
 
+bool once_more_under_emulator(const std::string &what) {
+  if (!getenv("NORVU_UNDER_EMULATOR")) return false;
+  printf("run once more: the child for %s never reached exec under the emulator\n", what.c_str());
+  fflush(stdout);
+  return true;
+}
+
 void run_parallel(size_t count, unsigned workers, const std::function<void(size_t)> &job) {
   XInitThreads();
   std::atomic<size_t> next{0};
@@ -226,12 +233,8 @@ run_result run_bounded(const std::vector<std::string> &argv, const std::string &
                        const std::vector<std::string> &env, int timeout_ms) {
   bool exec_seen = true;
   run_result res = run_once(argv, dir, env, time_limit(timeout_ms), exec_seen);
-  if (!exec_seen && getenv("NORVU_UNDER_EMULATOR")) {
-    printf("run once more: the child for %s never reached exec under the emulator\n",
-           argv.empty() ? "?" : argv[0].c_str());
-    fflush(stdout);
+  if (!exec_seen && once_more_under_emulator(argv.empty() ? "?" : argv[0]))
     res = run_once(argv, dir, env, time_limit(timeout_ms), exec_seen);
-  }
   return res;
 }
 
@@ -381,9 +384,7 @@ bool xserver::start(int timeout_ms, const std::string &screen) {
   XSetErrorHandler(ignore_x_error);
   bool exec_seen = true;
   if (start_xvfb(*this, timeout_ms, screen, exec_seen)) return true;
-  if (exec_seen || !getenv("NORVU_UNDER_EMULATOR")) return false;
-  printf("run once more: the child for Xvfb never reached exec under the emulator\n");
-  fflush(stdout);
+  if (exec_seen || !once_more_under_emulator("Xvfb")) return false;
   if (pid > 0) kill_group(pid);
   pid = -1;
   return start_xvfb(*this, timeout_ms, screen, exec_seen);

@@ -21,6 +21,10 @@ typedef struct _XDisplay Display;
 // this harness goes through it, so a phase scales them all at once and judges the same.
 int time_limit(int ms);
 
+// Whether a run of what, whose child never reached exec, is made once more: under the emulator
+// (NORVU_UNDER_EMULATOR set) it is, and a line says so; elsewhere such a run is a failure.
+bool once_more_under_emulator(const std::string &what);
+
 // What a bounded run left: the exit status (-1 when it did not exit by itself) and the two
 // streams exactly as written.
 struct run_result {
